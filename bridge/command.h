@@ -1,0 +1,92 @@
+#pragma once
+
+// What a plugin command sees of a page request, and what it answers.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/expected.h"
+
+namespace tessik::shell {
+class Shell;
+}
+
+namespace tessik::bridge {
+
+using Json = nlohmann::json;
+using Bytes = std::vector<std::uint8_t>;
+
+// A request body or a command result: JSON, or raw bytes that travel
+// without JSON encoding.
+using Payload = std::variant<Json, Bytes>;
+
+struct InvokeRequest {
+    std::string plugin;   // "window-state" for "plugin:window-state|filename"
+    std::string command;  // "filename"
+    Payload body = Json::object();
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string window_label;
+    std::string url;  // the page that asked
+
+    std::optional<std::string> header(std::string_view name) const;
+};
+
+using CommandResult = Expected<Payload>;
+
+class CommandContext {
+public:
+    CommandContext(const InvokeRequest& request, shell::Shell& shell) : m_request(request), m_shell(shell) {}
+
+    const InvokeRequest& request() const { return m_request; }
+    shell::Shell& shell() const { return m_shell; }
+
+    // The argument under key, converted to T. A missing key or null fails
+    // with "command {} missing required key {}", a value of another shape
+    // with "invalid args `{}` for command `{}`: {}".
+    template <class T>
+    Expected<T> required(const std::string& key) const;
+
+    // Like required(), but a missing key or null gives nothing.
+    template <class T>
+    Expected<std::optional<T>> optional(const std::string& key) const;
+
+private:
+    const Json* lookup(const std::string& key) const;
+    Error invalid(const std::string& key, const std::string& why) const;
+    Error missing(const std::string& key) const;
+
+    const InvokeRequest& m_request;
+    shell::Shell& m_shell;
+};
+
+using CommandHandler = std::function<CommandResult(CommandContext&)>;
+
+inline CommandResult null_result() { return Payload{Json(nullptr)}; }
+
+template <class T>
+Expected<std::optional<T>> CommandContext::optional(const std::string& key) const {
+    const Json* value = lookup(key);
+    if (!value || value->is_null()) return std::optional<T>{};
+    try {
+        return std::optional<T>{value->get<T>()};
+    } catch (const Json::exception& error) {
+        return unexpected(invalid(key, error.what()));
+    }
+}
+
+template <class T>
+Expected<T> CommandContext::required(const std::string& key) const {
+    auto value = optional<T>(key);
+    if (!value) return unexpected(value.error());
+    if (!value->has_value()) return unexpected(missing(key));
+    return std::move(**value);
+}
+
+}  // namespace tessik::bridge

@@ -1,0 +1,29 @@
+#pragma once
+
+// A plugin is a value: a page-visible name, its command table, an optional
+// page script and hooks into start-up, window creation and the run loop.
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "base/expected.h"
+#include "bridge/command.h"
+#include "shell/shell.h"
+
+namespace tessik::bridge {
+
+struct Plugin {
+    std::string name;
+    std::map<std::string, CommandHandler> commands;
+    // Injected at document start after the bridge's own scripts, in plugin
+    // order. Empty for plugins without one.
+    std::string page_script;
+
+    // Called once while the application is built, in registration order.
+    std::function<Status(shell::Shell&)> initialise;
+    std::function<void(shell::Window&)> on_window_created;
+    std::function<void(const shell::RunEvent&)> on_run_event;
+};
+
+}  // namespace tessik::bridge

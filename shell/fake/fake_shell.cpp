@@ -1,0 +1,222 @@
+#include "shell/fake/fake_shell.h"
+
+namespace tessik::shell::fake {
+
+void ManualExecutor::run_pending() {
+    while (!m_tasks.empty()) {
+        auto task = std::move(m_tasks.front());
+        m_tasks.erase(m_tasks.begin());
+        task();
+    }
+}
+
+FakeWindow::FakeWindow(FakeShell& shell, WindowConfig config) : m_shell(shell), m_config(std::move(config)) {
+    state.title = m_config.title;
+    state.url = m_config.url;
+    state.visible = m_config.visible;
+    state.inner_size = {static_cast<std::uint32_t>(m_config.inner_size.width),
+                        static_cast<std::uint32_t>(m_config.inner_size.height)};
+    if (m_config.min_inner_size) {
+        state.min_inner_size = {static_cast<std::uint32_t>(m_config.min_inner_size->width),
+                                static_cast<std::uint32_t>(m_config.min_inner_size->height)};
+    }
+}
+
+Status FakeWindow::check(const char* operation) const {
+    auto failure = m_failures.find(operation);
+    if (failure != m_failures.end()) return fail(failure->second);
+    return {};
+}
+
+Status FakeWindow::record(const char* operation) {
+    auto status = check(operation);
+    if (status) m_operations.emplace_back(operation);
+    return status;
+}
+
+void FakeWindow::fail_on(const std::string& operation, const std::string& message) {
+    m_failures[operation] = message;
+}
+
+#define TESSIK_FAKE_QUERY(type, name, expr)              \
+    Expected<type> FakeWindow::name() const {            \
+        if (auto status = check(#name); !status) {       \
+            return unexpected(status.error());           \
+        }                                                \
+        return expr;                                     \
+    }
+
+TESSIK_FAKE_QUERY(PhysicalSize, inner_size, state.inner_size)
+TESSIK_FAKE_QUERY(PhysicalPosition, outer_position, state.outer_position)
+TESSIK_FAKE_QUERY(double, scale_factor, state.scale_factor)
+TESSIK_FAKE_QUERY(bool, is_maximized, state.maximized)
+TESSIK_FAKE_QUERY(bool, is_minimized, state.minimized)
+TESSIK_FAKE_QUERY(bool, is_fullscreen, state.fullscreen)
+TESSIK_FAKE_QUERY(bool, is_decorated, state.decorated)
+TESSIK_FAKE_QUERY(bool, is_resizable, state.resizable)
+TESSIK_FAKE_QUERY(bool, is_visible, state.visible)
+TESSIK_FAKE_QUERY(bool, is_focused, state.focused)
+TESSIK_FAKE_QUERY(std::string, title, state.title)
+TESSIK_FAKE_QUERY(PhysicalSize, min_inner_size, state.min_inner_size)
+
+#undef TESSIK_FAKE_QUERY
+
+Status FakeWindow::show() {
+    auto status = record("show");
+    if (status) state.visible = true;
+    return status;
+}
+
+Status FakeWindow::hide() {
+    auto status = record("hide");
+    if (status) state.visible = false;
+    return status;
+}
+
+Status FakeWindow::set_focus() {
+    auto status = record("set_focus");
+    if (status) state.focused = true;
+    return status;
+}
+
+Status FakeWindow::minimize() {
+    auto status = record("minimize");
+    if (status) state.minimized = true;
+    return status;
+}
+
+Status FakeWindow::unminimize() {
+    auto status = record("unminimize");
+    if (status) state.minimized = false;
+    return status;
+}
+
+Status FakeWindow::maximize() {
+    auto status = record("maximize");
+    if (status) state.maximized = true;
+    return status;
+}
+
+Status FakeWindow::unmaximize() {
+    auto status = record("unmaximize");
+    if (status) state.maximized = false;
+    return status;
+}
+
+Status FakeWindow::set_fullscreen(bool fullscreen) {
+    auto status = record("set_fullscreen");
+    if (status) state.fullscreen = fullscreen;
+    return status;
+}
+
+Status FakeWindow::set_decorations(bool decorated) {
+    auto status = record("set_decorations");
+    if (status) state.decorated = decorated;
+    return status;
+}
+
+Status FakeWindow::set_position(PhysicalPosition position) {
+    auto status = record("set_position");
+    if (status) state.outer_position = position;
+    return status;
+}
+
+Status FakeWindow::set_size(PhysicalSize size) {
+    auto status = record("set_size");
+    if (status) state.inner_size = size;
+    return status;
+}
+
+Status FakeWindow::request_close() {
+    auto status = record("request_close");
+    if (!status) return status;
+    WindowEvent event;
+    event.kind = WindowEventKind::CloseRequested;
+    emit(event);
+    return {};
+}
+
+Status FakeWindow::start_dragging() { return record("start_dragging"); }
+
+void FakeWindow::add_event_listener(WindowEventListener listener) { m_listeners.push_back(std::move(listener)); }
+
+void FakeWindow::emit(WindowEvent event) {
+    for (auto& listener : m_shell.m_window_listeners) listener(*this, event);
+    for (auto& listener : m_listeners) listener(*this, event);
+}
+
+FakeShell::FakeShell(std::vector<std::string> arguments) : m_arguments(std::move(arguments)) {}
+
+Expected<Window*> FakeShell::create_window(WindowConfig config) {
+    if (m_window_creation_error) return fail(*m_window_creation_error);
+    if (window(config.label)) return fail("a window labelled `" + config.label + "` already exists");
+    m_windows.push_back(std::make_unique<FakeWindow>(*this, std::move(config)));
+    Window* created = m_windows.back().get();
+    for (auto& hook : m_created_hooks) hook(*created);
+    return created;
+}
+
+FakeWindow* FakeShell::window(std::string_view label) {
+    for (auto& window : m_windows) {
+        if (window->label() == label) return window.get();
+    }
+    return nullptr;
+}
+
+std::vector<Window*> FakeShell::windows() {
+    std::vector<Window*> result;
+    for (auto& window : m_windows) result.push_back(window.get());
+    return result;
+}
+
+void FakeShell::add_window_created_hook(std::function<void(Window&)> hook) {
+    m_created_hooks.push_back(std::move(hook));
+}
+
+void FakeShell::add_window_event_listener(WindowEventListener listener) {
+    m_window_listeners.push_back(std::move(listener));
+}
+
+void FakeShell::register_uri_scheme(const std::string& scheme, SchemeHandler handler) {
+    scheme_handlers[scheme] = std::move(handler);
+}
+
+void FakeShell::register_script_message_handler(const std::string& name, ScriptMessageHandler handler) {
+    message_handlers[name] = std::move(handler);
+}
+
+Status FakeShell::install_menu(const MenuBar& menu) {
+    if (m_menu_error) return fail(*m_menu_error);
+    installed_menu = menu;
+    return {};
+}
+
+void FakeShell::request_exit(int code) {
+    RunEvent requested;
+    requested.kind = RunEvent::Kind::ExitRequested;
+    requested.exit_code = code;
+    send(requested);
+    RunEvent exit;
+    exit.kind = RunEvent::Kind::Exit;
+    exit.exit_code = code;
+    send(exit);
+    exit_code = code;
+    running = false;
+}
+
+// The fake loop only reports Ready; the test drives everything after that
+// through send() and the windows, then reads exit_code.
+int FakeShell::run(RunEventHandler handler) {
+    m_run_handler = std::move(handler);
+    running = true;
+    RunEvent ready;
+    ready.kind = RunEvent::Kind::Ready;
+    send(ready);
+    return exit_code.value_or(0);
+}
+
+void FakeShell::send(const RunEvent& event) {
+    if (m_run_handler) m_run_handler(event);
+}
+
+}  // namespace tessik::shell::fake

@@ -1,0 +1,162 @@
+#pragma once
+
+// An in-memory shell for unit tests. The "main thread" is the calling thread
+// and dispatch runs at once; the executor only queues, and the test drains it
+// with run_pending(). Windows keep their state in plain fields that a test
+// can read and set, log every operation, and fail on request.
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "shell/shell.h"
+
+namespace tessik::shell::fake {
+
+class ManualExecutor final : public Executor {
+public:
+    void spawn(std::function<void()> task) override { m_tasks.push_back(std::move(task)); }
+    void spawn_blocking(std::function<void()> task) override { m_tasks.push_back(std::move(task)); }
+    // Runs queued tasks, including those they queue, until none is left.
+    void run_pending();
+    std::size_t pending() const { return m_tasks.size(); }
+
+private:
+    std::vector<std::function<void()>> m_tasks;
+};
+
+struct FakeWindowState {
+    PhysicalSize inner_size{1280, 860};
+    PhysicalPosition outer_position{0, 0};
+    PhysicalSize min_inner_size{0, 0};
+    double scale_factor = 1.0;
+    bool maximized = false;
+    bool minimized = false;
+    bool fullscreen = false;
+    bool decorated = true;
+    bool resizable = true;
+    bool visible = true;
+    bool focused = false;
+    std::string title;
+    std::string url;
+};
+
+class FakeShell;
+
+class FakeWindow final : public Window {
+public:
+    FakeWindow(FakeShell& shell, WindowConfig config);
+
+    const std::string& label() const override { return m_config.label; }
+
+    Expected<PhysicalSize> inner_size() const override;
+    Expected<PhysicalPosition> outer_position() const override;
+    Expected<double> scale_factor() const override;
+    Expected<bool> is_maximized() const override;
+    Expected<bool> is_minimized() const override;
+    Expected<bool> is_fullscreen() const override;
+    Expected<bool> is_decorated() const override;
+    Expected<bool> is_resizable() const override;
+    Expected<bool> is_visible() const override;
+    Expected<bool> is_focused() const override;
+    Expected<std::string> title() const override;
+
+    Status show() override;
+    Status hide() override;
+    Status set_focus() override;
+    Status minimize() override;
+    Status unminimize() override;
+    Status maximize() override;
+    Status unmaximize() override;
+    Status set_fullscreen(bool fullscreen) override;
+    Status set_decorations(bool decorated) override;
+    Status set_position(PhysicalPosition position) override;
+    Status set_size(PhysicalSize size) override;
+    Expected<PhysicalSize> min_inner_size() const override;
+    Status request_close() override;
+    Status start_dragging() override;
+
+    void evaluate_script(const std::string& script) override { m_evaluated.push_back(script); }
+    std::string current_url() const override { return state.url; }
+    void execute_editing_command(EditCommand command) override { m_edits.push_back(command); }
+    void add_event_listener(WindowEventListener listener) override;
+
+    // Delivers an event as the window system would: app-wide listeners
+    // first, then this window's own.
+    void emit(WindowEvent event);
+
+    // Makes every later call of the named operation ("show", "is_minimized",
+    // ...) fail with message, until cleared.
+    void fail_on(const std::string& operation, const std::string& message);
+    void clear_failures() { m_failures.clear(); }
+
+    FakeWindowState state;
+    const WindowConfig& config() const { return m_config; }
+    // Operations in call order, by name; only those that change something.
+    const std::vector<std::string>& operations() const { return m_operations; }
+    void clear_operations() { m_operations.clear(); }
+    const std::vector<std::string>& evaluated_scripts() const { return m_evaluated; }
+    const std::vector<EditCommand>& edit_commands() const { return m_edits; }
+
+private:
+    Status check(const char* operation) const;
+    Status record(const char* operation);
+
+    FakeShell& m_shell;
+    WindowConfig m_config;
+    std::map<std::string, std::string> m_failures;
+    std::vector<std::string> m_operations;
+    std::vector<std::string> m_evaluated;
+    std::vector<EditCommand> m_edits;
+    std::vector<WindowEventListener> m_listeners;
+};
+
+class FakeShell final : public Shell {
+public:
+    explicit FakeShell(std::vector<std::string> arguments = {"tessik"});
+
+    void dispatch(std::function<void()> fn) override { fn(); }
+    bool is_main_thread() const override { return true; }
+    ManualExecutor& executor() override { return m_executor; }
+    const std::vector<std::string>& arguments() const override { return m_arguments; }
+
+    Expected<Window*> create_window(WindowConfig config) override;
+    FakeWindow* window(std::string_view label) override;
+    std::vector<Window*> windows() override;
+    std::vector<Monitor> monitors() override { return monitor_list; }
+
+    void add_window_created_hook(std::function<void(Window&)> hook) override;
+    void add_window_event_listener(WindowEventListener listener) override;
+    void register_uri_scheme(const std::string& scheme, SchemeHandler handler) override;
+    void register_script_message_handler(const std::string& name, ScriptMessageHandler handler) override;
+    Status install_menu(const MenuBar& menu) override;
+    void request_exit(int code) override;
+    int run(RunEventHandler handler) override;
+
+    // Test controls.
+    void send(const RunEvent& event);
+    void fail_window_creation(std::string message) { m_window_creation_error = std::move(message); }
+    void fail_menu(std::string message) { m_menu_error = std::move(message); }
+
+    std::vector<Monitor> monitor_list{{"fake-0", {0, 0}, {1920, 1080}, 1.0}};
+    std::optional<MenuBar> installed_menu;
+    std::map<std::string, SchemeHandler> scheme_handlers;
+    std::map<std::string, ScriptMessageHandler> message_handlers;
+    std::optional<int> exit_code;
+    bool running = false;
+
+private:
+    friend class FakeWindow;
+    std::vector<std::string> m_arguments;
+    ManualExecutor m_executor;
+    std::vector<std::unique_ptr<FakeWindow>> m_windows;
+    std::vector<std::function<void(Window&)>> m_created_hooks;
+    std::vector<WindowEventListener> m_window_listeners;
+    RunEventHandler m_run_handler;
+    std::optional<std::string> m_window_creation_error;
+    std::optional<std::string> m_menu_error;
+};
+
+}  // namespace tessik::shell::fake

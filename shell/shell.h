@@ -1,0 +1,289 @@
+#pragma once
+
+// The one interface between the program and the desktop: windows with a web
+// view, the event loop, the menu bar and the threads. Nothing above shell/
+// sees GTK, GLib or WebKit; the real backend lives in shell/gtk/, an
+// in-memory one for unit tests in shell/fake/.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/expected.h"
+#include "shell/executor.h"
+#include "shell/menu.h"
+
+namespace tessik::shell {
+
+// Sizes and positions that windows report and take are device pixels, so a
+// record made on a scale-2 display holds twice the logical numbers.
+struct PhysicalSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool operator==(const PhysicalSize&) const = default;
+};
+
+struct PhysicalPosition {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    bool operator==(const PhysicalPosition&) const = default;
+};
+
+// Logical (device-independent) pixels, as window descriptions give them.
+struct LogicalSize {
+    double width = 0;
+    double height = 0;
+};
+
+struct Monitor {
+    std::string name;
+    PhysicalPosition position;
+    PhysicalSize size;
+    double scale_factor = 1.0;
+};
+
+enum class Theme { Light, Dark };
+
+enum class WindowEventKind {
+    Resized,         // size: the new inner size
+    Moved,           // position: the new outer position
+    CloseRequested,  // the listener may call prevent_close()
+    Focused,
+    Blurred,
+    ScaleFactorChanged,  // scale_factor, size
+    ThemeChanged,        // theme
+};
+
+struct WindowEvent {
+    WindowEventKind kind = WindowEventKind::Resized;
+    PhysicalSize size;
+    PhysicalPosition position;
+    double scale_factor = 1.0;
+    Theme theme = Theme::Light;
+
+    void prevent_close() { m_close_prevented = true; }
+    bool close_prevented() const { return m_close_prevented; }
+
+private:
+    bool m_close_prevented = false;
+};
+
+class Window;
+using WindowEventListener = std::function<void(Window&, WindowEvent&)>;
+
+// --- Web view hooks -------------------------------------------------------
+
+// Asked for every navigation of every frame; the URL is the raw text the web
+// view is about to load. true lets it proceed.
+using NavigationHandler = std::function<bool(const std::string& url)>;
+
+enum class NewWindowAnswer { Allow, Deny };
+using NewWindowHandler = std::function<NewWindowAnswer(const std::string& url)>;
+
+struct DownloadEvent {
+    enum class Kind { Requested, Finished };
+    Kind kind = Kind::Requested;
+    std::string url;
+    // Requested: the proposed destination path, which the handler may replace.
+    // Finished: the final path, when there is one.
+    std::string destination;
+    bool success = false;  // Finished only
+};
+// Requested: false cancels the download. Finished: the answer is not used.
+using DownloadHandler = std::function<bool(DownloadEvent&)>;
+
+struct WindowConfig {
+    std::string label;
+    std::string title;
+    std::string url;
+    LogicalSize inner_size;
+    std::optional<LogicalSize> min_inner_size;
+    std::optional<LogicalSize> max_inner_size;
+    bool visible = true;
+    bool zoom_hotkeys = false;
+    // Injected in the main frame at document start, in this order.
+    std::vector<std::string> user_scripts;
+    NavigationHandler on_navigation;
+    NewWindowHandler on_new_window;
+    DownloadHandler on_download;
+};
+
+enum class EditCommand { Undo, Redo, Cut, Copy, Paste, SelectAll };
+
+// A window with its one web view. Every method must be called on the main
+// thread; workers go through Shell::run_on_main.
+class Window {
+public:
+    virtual ~Window() = default;
+
+    virtual const std::string& label() const = 0;
+
+    virtual Expected<PhysicalSize> inner_size() const = 0;
+    virtual Expected<PhysicalPosition> outer_position() const = 0;
+    virtual Expected<double> scale_factor() const = 0;
+    virtual Expected<bool> is_maximized() const = 0;
+    virtual Expected<bool> is_minimized() const = 0;
+    virtual Expected<bool> is_fullscreen() const = 0;
+    virtual Expected<bool> is_decorated() const = 0;
+    virtual Expected<bool> is_resizable() const = 0;
+    virtual Expected<bool> is_visible() const = 0;
+    virtual Expected<bool> is_focused() const = 0;
+    virtual Expected<std::string> title() const = 0;
+
+    virtual Status show() = 0;
+    virtual Status hide() = 0;
+    virtual Status set_focus() = 0;
+    virtual Status minimize() = 0;
+    virtual Status unminimize() = 0;
+    virtual Status maximize() = 0;
+    virtual Status unmaximize() = 0;
+    virtual Status set_fullscreen(bool fullscreen) = 0;
+    virtual Status set_decorations(bool decorated) = 0;
+    virtual Status set_position(PhysicalPosition position) = 0;
+    virtual Status set_size(PhysicalSize size) = 0;
+    // The smallest inner size the window accepts, in physical pixels.
+    virtual Expected<PhysicalSize> min_inner_size() const = 0;
+    // Asks the window to close, as its close button does: listeners see a
+    // close request and may prevent it.
+    virtual Status request_close() = 0;
+    // Begins a window move driven by the pointer (a press on a drag region).
+    virtual Status start_dragging() = 0;
+
+    // The web view.
+    virtual void evaluate_script(const std::string& script) = 0;
+    virtual std::string current_url() const = 0;
+    virtual void execute_editing_command(EditCommand command) = 0;
+
+    virtual void add_event_listener(WindowEventListener listener) = 0;
+};
+
+// --- Page bridge transport --------------------------------------------------
+
+struct SchemeRequest {
+    std::string method;
+    std::string url;
+    // Header names as the web view gives them; look them up case-insensitively
+    // with header().
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<std::uint8_t> body;
+    // The label of the web view that sent the request, when it can be told.
+    std::optional<std::string> window_label;
+
+    std::optional<std::string> header(std::string_view name) const;
+};
+
+struct SchemeResponse {
+    int status = 200;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<std::uint8_t> body;
+};
+
+// May be called once, from any thread; the backend finishes the request on
+// the main thread.
+using SchemeResponder = std::function<void(SchemeResponse)>;
+using SchemeHandler = std::function<void(const SchemeRequest&, SchemeResponder)>;
+
+struct ScriptMessage {
+    std::string window_label;
+    std::string body;
+    // The URL of the document that posted the message, as well as the web
+    // view can tell it.
+    std::string frame_url;
+};
+using ScriptMessageHandler = std::function<void(const ScriptMessage&)>;
+
+// --- Application ----------------------------------------------------------
+
+struct RunEvent {
+    enum class Kind {
+        Ready,          // the loop runs; create windows now
+        Reactivated,    // the program was launched again while running
+        UrlsOpened,     // urls: a batch of URLs handed to the program
+        ExitRequested,  // exit_code; never refused
+        Exit,           // the loop is about to end
+    };
+    Kind kind = Kind::Ready;
+    std::vector<std::string> urls;
+    int exit_code = 0;
+};
+using RunEventHandler = std::function<void(const RunEvent&)>;
+
+struct AboutInfo {
+    std::string name;
+    std::string version;
+    std::string comments;
+};
+
+// The running application: the event loop and the windows in it. Created by
+// a backend before anything else; the program's setup attaches handlers and
+// then hands the main thread to run().
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    // Cross-thread. Queues fn on the main thread and returns at once.
+    virtual void dispatch(std::function<void()> fn) = 0;
+    virtual bool is_main_thread() const = 0;
+
+    // Runs fn on the main thread and waits for its result; inline when
+    // already on the main thread, so it cannot deadlock against itself. The
+    // caller must not hold a lock the main thread may want meanwhile.
+    template <class F>
+    auto run_on_main(F&& fn) -> decltype(fn());
+
+    virtual Executor& executor() = 0;
+
+    // The command line, starting with the program path.
+    virtual const std::vector<std::string>& arguments() const = 0;
+
+    virtual Expected<Window*> create_window(WindowConfig config) = 0;
+    virtual Window* window(std::string_view label) = 0;
+    virtual std::vector<Window*> windows() = 0;
+    virtual std::vector<Monitor> monitors() = 0;
+
+    // Called for every window right after it was created.
+    virtual void add_window_created_hook(std::function<void(Window&)> hook) = 0;
+    // Called for every event of every window, before per-window listeners.
+    virtual void add_window_event_listener(WindowEventListener listener) = 0;
+
+    virtual void register_uri_scheme(const std::string& scheme, SchemeHandler handler) = 0;
+    virtual void register_script_message_handler(const std::string& name,
+                                                 ScriptMessageHandler handler) = 0;
+
+    virtual Status install_menu(const MenuBar& menu) = 0;
+
+    // Asks the loop to end. Listeners see ExitRequested then Exit, after
+    // which run() returns code.
+    virtual void request_exit(int code) = 0;
+
+    // Takes over the main thread until the program ends; returns the exit code.
+    virtual int run(RunEventHandler handler) = 0;
+};
+
+template <class F>
+auto Shell::run_on_main(F&& fn) -> decltype(fn()) {
+    using R = decltype(fn());
+    if (is_main_thread()) return fn();
+    auto done = std::make_shared<std::promise<detail::Slot<R>>>();
+    auto result = done->get_future();
+    dispatch([done, fn = std::forward<F>(fn)]() mutable {
+        if constexpr (std::is_void_v<R>) {
+            fn();
+            done->set_value({});
+        } else {
+            done->set_value(detail::Slot<R>{fn()});
+        }
+    });
+    if constexpr (std::is_void_v<R>) {
+        result.get();
+    } else {
+        return std::move(*result.get().value);
+    }
+}
+
+}  // namespace tessik::shell
