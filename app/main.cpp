@@ -1,0 +1,39 @@
+#include <vector>
+
+#include "app/build_settings.h"
+#include "app/process.h"
+#include "app/startup.h"
+#include "base/home_dir.h"
+#include "shell/gtk/gtk_shell.h"
+#include "web/url.h"
+
+namespace tessik::app::embedded {
+extern const unsigned char default_window_icon[];
+extern const std::size_t default_window_icon_size;
+}  // namespace tessik::app::embedded
+
+namespace {
+
+tessik::shell::gtk::ShellOptions shell_options(const tessik::app::BuildSettings& settings) {
+    namespace app = tessik::app;
+    tessik::shell::gtk::ShellOptions options;
+    options.application_id = settings.identifier;
+    // Without a home folder the page's data lives in memory only.
+    if (auto data = tessik::base::xdg_data_home()) options.data_directory = *data / settings.identifier;
+    if (app::build::developer_build && *app::build::trusted_certificate) {
+        options.trusted_certificate = app::build::trusted_certificate;
+        if (auto start = tessik::web::Url::parse(settings.start_url)) options.trusted_host = start->hostname();
+    }
+    options.window_icon_rgba.assign(app::embedded::default_window_icon,
+                                    app::embedded::default_window_icon + app::embedded::default_window_icon_size);
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tessik::app::prepare_process();
+    auto settings = tessik::app::compiled_build_settings();
+    auto shell = tessik::shell::gtk::make_shell(argc, argv, shell_options(settings));
+    return tessik::app::run_program(*shell, settings);
+}

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "app/plugins.h"
+#include "app/startup.h"
+#include "shell/fake/fake_shell.h"
+
+namespace tessik::app {
+
+namespace {
+
+BuildSettings test_settings() { return {"com.example.tessik", "https://app.example.com/", "challenges.cloudflare.com", "Example"}; }
+
+struct Recorder {
+    std::vector<std::string> events;
+    std::vector<FatalStop> stops;
+
+    StartupHooks hooks() {
+        StartupHooks hooks;
+        hooks.fatal = [this](const FatalStop& stop) { stops.push_back(stop); };
+        hooks.make_plugins = [this](shell::Shell& shell) {
+            PluginRegistry wrapped;
+            for (auto plugin : application_plugins(shell, test_settings()).plugins()) {
+                auto original = plugin.initialise;
+                plugin.initialise = [this, name = plugin.name, original](shell::Shell& s) -> Status {
+                    events.push_back("init " + name);
+                    return original ? original(s) : Status{};
+                };
+                wrapped.add(std::move(plugin));
+            }
+            return wrapped;
+        };
+        return hooks;
+    }
+};
+
+}  // namespace
+
+TEST(Startup, PluginsAreInitialisedInOrderBeforeTheSetupStep) {
+    shell::fake::FakeShell shell({"tessik"});
+    Recorder recorder;
+    shell.add_window_created_hook([&](shell::Window& window) { recorder.events.push_back("window " + window.label()); });
+    EXPECT_EQ(run_program(shell, test_settings(), recorder.hooks()), 0);
+    EXPECT_TRUE(recorder.stops.empty());
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"init deep-link", "init opener", "init notification",
+                                                         "init process", "init window-state", "init autostart",
+                                                         "window main"}));
+    ASSERT_TRUE(shell.installed_menu);
+    EXPECT_EQ(shell.installed_menu->menus.front().title, "Tessik");
+    ASSERT_NE(shell.window("main"), nullptr);
+    EXPECT_TRUE(shell.window("main")->state.visible);
+    EXPECT_EQ(shell.window("main")->config().url, "https://app.example.com/");
+}
+
+TEST(Startup, AtLoginStartCreatesTheWindowHidden) {
+    shell::fake::FakeShell shell({"tessik", "--at-login"});
+    Recorder recorder;
+    run_program(shell, test_settings(), recorder.hooks());
+    ASSERT_NE(shell.window("main"), nullptr);
+    EXPECT_FALSE(shell.window("main")->state.visible);
+}
+
+TEST(Startup, FatalStopsCarryTheirTexts) {
+    {
+        shell::fake::FakeShell shell;
+        shell.fail_window_creation("the web view cannot be created");
+        Recorder recorder;
+        run_program(shell, test_settings(), recorder.hooks());
+        ASSERT_EQ(recorder.stops.size(), 1u);
+        EXPECT_EQ(recorder.stops[0].message, "Failed to setup app: the web view cannot be created");
+    }
+    {
+        shell::fake::FakeShell shell;
+        shell.fail_menu("no menu bar");
+        Recorder recorder;
+        EXPECT_NE(run_program(shell, test_settings(), recorder.hooks()), 0);
+        ASSERT_EQ(recorder.stops.size(), 1u);
+        EXPECT_EQ(recorder.stops[0].message, "error while building Tessik: no menu bar");
+        EXPECT_EQ(shell.window("main"), nullptr);
+        EXPECT_FALSE(shell.running);
+    }
+    {
+        shell::fake::FakeShell shell;
+        Recorder recorder;
+        auto broken = test_settings();
+        broken.start_url = "http://app.example.com/";
+        EXPECT_EQ(run_program(shell, broken, recorder.hooks()), 101);
+        ASSERT_EQ(recorder.stops.size(), 1u);
+        EXPECT_EQ(recorder.stops[0].exit_status, 101);
+        EXPECT_NE(recorder.stops[0].message.find("built-in configuration"), std::string::npos);
+        EXPECT_FALSE(shell.running);
+    }
+}
+
+TEST(Startup, ExitReachesEveryPluginAndIsNeverRefused) {
+    shell::fake::FakeShell shell;
+    std::vector<std::string> seen;
+    StartupHooks hooks;
+    hooks.fatal = [](const FatalStop&) { FAIL() << "no fatal stop expected"; };
+    hooks.make_plugins = [&](shell::Shell& s) {
+        PluginRegistry registry;
+        for (auto plugin : application_plugins(s, test_settings()).plugins()) {
+            plugin.on_run_event = [&seen, name = plugin.name](const shell::RunEvent& event) {
+                if (event.kind == shell::RunEvent::Kind::Exit) seen.push_back(name);
+            };
+            registry.add(std::move(plugin));
+        }
+        return registry;
+    };
+    run_program(shell, test_settings(), hooks);
+    shell.request_exit(0);
+    EXPECT_EQ(shell.exit_code, 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"deep-link", "opener", "notification", "process", "window-state",
+                                              "autostart"}));
+}
+
+TEST(Startup, ReactivationBringsTheHiddenWindowBack) {
+    shell::fake::FakeShell shell({"tessik", "--at-login"});
+    Recorder recorder;
+    run_program(shell, test_settings(), recorder.hooks());
+    auto* window = shell.window("main");
+    ASSERT_NE(window, nullptr);
+    window->state.minimized = true;
+    shell::RunEvent reactivated;
+    reactivated.kind = shell::RunEvent::Kind::Reactivated;
+    shell.send(reactivated);
+    EXPECT_TRUE(window->state.visible);
+    EXPECT_FALSE(window->state.minimized);
+    EXPECT_TRUE(window->state.focused);
+}
+
+TEST(PluginRegistry, ASecondPluginOfTheSameNameReplacesTheFirstInPlace) {
+    PluginRegistry registry;
+    for (const char* name : {"a", "b", "c"}) registry.add(bridge::Plugin{name, {}, {}, {}, {}, {}});
+    registry.add(bridge::Plugin{"b", {}, "replaced", {}, {}, {}});
+    EXPECT_EQ(registry.names(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(registry.plugins()[1].page_script, "replaced");
+}
+
+}  // namespace tessik::app

@@ -1,0 +1,159 @@
+#pragma once
+
+// Shared between the files of the GTK backend; nothing outside shell/gtk/
+// includes this.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "shell/gtk/gtk_shell.h"
+#include "shell/thread_pool.h"
+
+namespace tessik::shell::gtk {
+
+class GtkShell;
+
+class GtkWindowImpl final : public Window {
+public:
+    GtkWindowImpl(GtkShell& shell, WindowConfig config);
+    ~GtkWindowImpl() override;
+
+    const std::string& label() const override { return m_config.label; }
+
+    Expected<PhysicalSize> inner_size() const override;
+    Expected<PhysicalPosition> outer_position() const override;
+    Expected<double> scale_factor() const override;
+    Expected<bool> is_maximized() const override;
+    Expected<bool> is_minimized() const override;
+    Expected<bool> is_fullscreen() const override;
+    Expected<bool> is_decorated() const override;
+    Expected<bool> is_resizable() const override;
+    Expected<bool> is_visible() const override;
+    Expected<bool> is_focused() const override;
+    Expected<std::string> title() const override;
+
+    Status show() override;
+    Status hide() override;
+    Status set_focus() override;
+    Status minimize() override;
+    Status unminimize() override;
+    Status maximize() override;
+    Status unmaximize() override;
+    Status set_fullscreen(bool fullscreen) override;
+    Status set_decorations(bool decorated) override;
+    Status set_position(PhysicalPosition position) override;
+    Status set_size(PhysicalSize size) override;
+    Expected<PhysicalSize> min_inner_size() const override;
+    Status request_close() override;
+    Status start_dragging() override;
+
+    void evaluate_script(const std::string& script) override;
+    std::string current_url() const override;
+    void execute_editing_command(EditCommand command) override;
+    void add_event_listener(WindowEventListener listener) override;
+
+    GtkWindow* gtk_window() const { return m_window; }
+    WebKitWebView* web_view() const { return m_web_view; }
+    const WindowConfig& config() const { return m_config; }
+    void emit(WindowEvent event);
+
+    // Signal handlers.
+    bool on_delete();
+    void on_configure();
+    void on_window_state(GdkWindowState state);
+    void on_focus(bool focused);
+    void on_scale_factor();
+    bool on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+    void on_create(WebKitNavigationAction* action);
+    void on_script_message(const std::string& name, WebKitJavascriptResult* result);
+
+private:
+    double scale() const;
+    void install_actions();
+
+    struct MessageRoute {
+        GtkWindowImpl* window;
+        std::string name;
+    };
+
+    GtkShell& m_shell;
+    WindowConfig m_config;
+    std::vector<std::unique_ptr<MessageRoute>> m_message_routes;
+    GtkWindow* m_window = nullptr;
+    WebKitWebView* m_web_view = nullptr;
+    GdkWindowState m_state = GdkWindowState(0);
+    std::optional<PhysicalSize> m_last_size;
+    std::optional<PhysicalPosition> m_last_position;
+    std::vector<WindowEventListener> m_listeners;
+};
+
+class GtkShell final : public Shell {
+public:
+    GtkShell(int argc, char** argv, ShellOptions options);
+    ~GtkShell() override;
+
+    void dispatch(std::function<void()> fn) override;
+    bool is_main_thread() const override { return std::this_thread::get_id() == m_main_thread; }
+    Executor& executor() override { return m_executor; }
+    const std::vector<std::string>& arguments() const override { return m_arguments; }
+
+    Expected<Window*> create_window(WindowConfig config) override;
+    Window* window(std::string_view label) override;
+    std::vector<Window*> windows() override;
+    std::vector<Monitor> monitors() override;
+
+    void add_window_created_hook(std::function<void(Window&)> hook) override;
+    void add_window_event_listener(WindowEventListener listener) override;
+    void register_uri_scheme(const std::string& scheme, SchemeHandler handler) override;
+    void register_script_message_handler(const std::string& name, ScriptMessageHandler handler) override;
+    Status install_menu(const MenuBar& menu) override;
+    void request_exit(int code) override;
+    int run(RunEventHandler handler) override;
+
+    // For the backend's own files.
+    GtkApplication* application() const { return m_application; }
+    WebKitWebContext* web_context() const { return m_context; }
+    const std::map<std::string, ScriptMessageHandler>& message_handlers() const { return m_message_handlers; }
+    const std::vector<WindowEventListener>& window_listeners() const { return m_window_listeners; }
+    const ShellOptions& options() const { return m_options; }
+    GtkWindowImpl* window_for(WebKitWebView* view);
+    void send(const RunEvent& event);
+    void on_startup();
+    void on_activate();
+    void on_open(GFile** files, int count);
+    void on_download_started(WebKitDownload* download);
+
+private:
+    void create_web_context();
+
+    std::thread::id m_main_thread;
+    std::vector<std::string> m_arguments;
+    ShellOptions m_options;
+    PoolExecutor m_executor;
+    GtkApplication* m_application = nullptr;
+    WebKitWebContext* m_context = nullptr;
+    std::vector<std::unique_ptr<GtkWindowImpl>> m_windows;
+    std::vector<std::function<void(Window&)>> m_created_hooks;
+    std::vector<WindowEventListener> m_window_listeners;
+    std::map<std::string, SchemeHandler> m_scheme_handlers;
+    std::map<std::string, ScriptMessageHandler> m_message_handlers;
+    std::optional<MenuBar> m_menu;
+    RunEventHandler m_handler;
+    bool m_first_launch_seen = false;
+    bool m_exiting = false;
+    int m_exit_code = 0;
+};
+
+// gtk_menu.cpp
+void install_menu_bar(GtkShell& shell, const MenuBar& menu);
+void add_window_actions(GtkShell& shell, GtkWindowImpl& window);
+
+// gtk_scheme.cpp
+void attach_scheme_handler(GtkShell& shell, const std::string& scheme, SchemeHandler handler);
+
+}  // namespace tessik::shell::gtk

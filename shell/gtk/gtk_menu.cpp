@@ -1,0 +1,162 @@
+#include "shell/gtk/gtk_backend.h"
+
+namespace tessik::shell::gtk {
+
+namespace {
+
+struct ActionInfo {
+    const char* action;  // "app.quit", "win.copy"
+    const char* accelerator;
+};
+
+std::optional<ActionInfo> action_for(MenuItemKind kind) {
+    switch (kind) {
+        case MenuItemKind::About: return ActionInfo{"app.about", nullptr};
+        case MenuItemKind::Hide: return ActionInfo{"app.hide", nullptr};
+        case MenuItemKind::Quit: return ActionInfo{"app.quit", "<Primary>q"};
+        case MenuItemKind::CloseWindow: return ActionInfo{"win.close", "<Primary>w"};
+        case MenuItemKind::Undo: return ActionInfo{"win.undo", "<Primary>z"};
+        case MenuItemKind::Redo: return ActionInfo{"win.redo", "<Primary><Shift>z"};
+        case MenuItemKind::Cut: return ActionInfo{"win.cut", "<Primary>x"};
+        case MenuItemKind::Copy: return ActionInfo{"win.copy", "<Primary>c"};
+        case MenuItemKind::Paste: return ActionInfo{"win.paste", "<Primary>v"};
+        case MenuItemKind::SelectAll: return ActionInfo{"win.select-all", "<Primary>a"};
+        case MenuItemKind::ToggleFullScreen: return ActionInfo{"win.toggle-fullscreen", "F11"};
+        case MenuItemKind::Minimize: return ActionInfo{"win.minimize", nullptr};
+        case MenuItemKind::Zoom: return ActionInfo{"win.zoom", nullptr};
+        // Services and Hide Others have no counterpart on a Linux desktop.
+        case MenuItemKind::Services:
+        case MenuItemKind::HideOthers:
+        case MenuItemKind::Separator: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// "C&lose Window" marks its access key the Windows way; GTK wants "_".
+std::string gtk_label(const std::string& title) {
+    std::string label;
+    for (char c : title) {
+        if (c == '&') {
+            label += '_';
+        } else if (c == '_') {
+            label += "__";
+        } else {
+            label += c;
+        }
+    }
+    return label;
+}
+
+struct AboutData {
+    std::string name;
+    std::string version;
+};
+
+void show_about(GSimpleAction*, GVariant*, gpointer data) {
+    auto* about = static_cast<AboutData*>(data);
+    GtkWindow* parent = gtk_application_get_active_window(
+        GTK_APPLICATION(g_application_get_default()));
+    gtk_show_about_dialog(parent, "program-name", about->name.c_str(), "version", about->version.c_str(),
+                          "logo-icon-name", "application-x-executable", nullptr);
+}
+
+void hide_all(GSimpleAction*, GVariant*, gpointer data) {
+    for (Window* window : static_cast<GtkShell*>(data)->windows()) (void)window->hide();
+}
+
+void quit(GSimpleAction*, GVariant*, gpointer data) { static_cast<GtkShell*>(data)->request_exit(0); }
+
+GtkWindowImpl* window_of(gpointer data) { return static_cast<GtkWindowImpl*>(data); }
+
+void edit(gpointer data, EditCommand command) { window_of(data)->execute_editing_command(command); }
+
+}  // namespace
+
+void install_menu_bar(GtkShell& shell, const MenuBar& menu) {
+    GApplication* application = G_APPLICATION(shell.application());
+    GMenu* bar = g_menu_new();
+    for (const auto& submenu : menu.menus) {
+        GMenu* items = g_menu_new();
+        GMenu* section = g_menu_new();
+        for (const auto& item : submenu.items) {
+            if (item.kind == MenuItemKind::Separator) {
+                if (g_menu_model_get_n_items(G_MENU_MODEL(section)) > 0) {
+                    g_menu_append_section(items, nullptr, G_MENU_MODEL(section));
+                    g_object_unref(section);
+                    section = g_menu_new();
+                }
+                continue;
+            }
+            auto action = action_for(item.kind);
+            if (!action) continue;
+            g_menu_append(section, gtk_label(item.title).c_str(), action->action);
+            if (action->accelerator) {
+                const char* accelerators[] = {action->accelerator, nullptr};
+                gtk_application_set_accels_for_action(shell.application(), action->action, accelerators);
+            }
+            if (item.kind == MenuItemKind::About) {
+                auto* about = new AboutData{item.about_name, item.about_version};
+                GSimpleAction* about_action = g_simple_action_new("about", nullptr);
+                g_signal_connect_data(about_action, "activate", G_CALLBACK(show_about), about,
+                                      [](gpointer data, GClosure*) { delete static_cast<AboutData*>(data); },
+                                      GConnectFlags(0));
+                g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(about_action));
+                g_object_unref(about_action);
+            }
+        }
+        if (g_menu_model_get_n_items(G_MENU_MODEL(section)) > 0) {
+            g_menu_append_section(items, nullptr, G_MENU_MODEL(section));
+        }
+        g_object_unref(section);
+        g_menu_append_submenu(bar, gtk_label(submenu.title).c_str(), G_MENU_MODEL(items));
+        g_object_unref(items);
+    }
+
+    const GActionEntry app_actions[] = {
+        {"hide", hide_all, nullptr, nullptr, nullptr, {}},
+        {"quit", quit, nullptr, nullptr, nullptr, {}},
+    };
+    g_action_map_add_action_entries(G_ACTION_MAP(application), app_actions, G_N_ELEMENTS(app_actions), &shell);
+    gtk_application_set_menubar(shell.application(), G_MENU_MODEL(bar));
+    g_object_unref(bar);
+}
+
+void add_window_actions(GtkShell&, GtkWindowImpl& window) {
+    const GActionEntry entries[] = {
+        {"close", [](GSimpleAction*, GVariant*, gpointer data) { (void)window_of(data)->request_close(); }, nullptr,
+         nullptr, nullptr, {}},
+        {"undo", [](GSimpleAction*, GVariant*, gpointer data) { edit(data, EditCommand::Undo); }, nullptr, nullptr,
+         nullptr, {}},
+        {"redo", [](GSimpleAction*, GVariant*, gpointer data) { edit(data, EditCommand::Redo); }, nullptr, nullptr,
+         nullptr, {}},
+        {"cut", [](GSimpleAction*, GVariant*, gpointer data) { edit(data, EditCommand::Cut); }, nullptr, nullptr,
+         nullptr, {}},
+        {"copy", [](GSimpleAction*, GVariant*, gpointer data) { edit(data, EditCommand::Copy); }, nullptr, nullptr,
+         nullptr, {}},
+        {"paste", [](GSimpleAction*, GVariant*, gpointer data) { edit(data, EditCommand::Paste); }, nullptr,
+         nullptr, nullptr, {}},
+        {"select-all", [](GSimpleAction*, GVariant*, gpointer data) { edit(data, EditCommand::SelectAll); },
+         nullptr, nullptr, nullptr, {}},
+        {"toggle-fullscreen",
+         [](GSimpleAction*, GVariant*, gpointer data) {
+             auto* window = window_of(data);
+             (void)window->set_fullscreen(!window->is_fullscreen().value_or(false));
+         },
+         nullptr, nullptr, nullptr, {}},
+        {"minimize", [](GSimpleAction*, GVariant*, gpointer data) { (void)window_of(data)->minimize(); }, nullptr,
+         nullptr, nullptr, {}},
+        {"zoom",
+         [](GSimpleAction*, GVariant*, gpointer data) {
+             auto* window = window_of(data);
+             if (window->is_maximized().value_or(false)) {
+                 (void)window->unmaximize();
+             } else {
+                 (void)window->maximize();
+             }
+         },
+         nullptr, nullptr, nullptr, {}},
+    };
+    g_action_map_add_action_entries(G_ACTION_MAP(window.gtk_window()), entries, G_N_ELEMENTS(entries), &window);
+}
+
+}  // namespace tessik::shell::gtk

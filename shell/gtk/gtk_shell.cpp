@@ -1,0 +1,309 @@
+#include <glib-unix.h>
+
+#include <csignal>
+
+#include "shell/gtk/gtk_backend.h"
+
+namespace tessik::shell::gtk {
+
+namespace {
+
+gboolean run_dispatched(gpointer data) {
+    (*static_cast<std::function<void()>*>(data))();
+    return G_SOURCE_REMOVE;
+}
+
+void free_dispatched(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+gboolean on_exit_signal(gpointer data) {
+    static_cast<GtkShell*>(data)->request_exit(0);
+    return G_SOURCE_CONTINUE;
+}
+
+struct DownloadContext {
+    DownloadHandler handler;
+    std::string url;
+};
+
+void report_finished(WebKitDownload* download, DownloadContext* context) {
+    DownloadEvent event;
+    event.kind = DownloadEvent::Kind::Finished;
+    event.url = context->url;
+    if (const char* destination = webkit_download_get_destination(download)) {
+        if (char* path = g_filename_from_uri(destination, nullptr, nullptr)) {
+            event.destination = path;
+            g_free(path);
+        }
+    }
+    event.success = !g_object_get_data(G_OBJECT(download), "tessik-failed");
+    (void)context->handler(event);
+}
+
+}  // namespace
+
+GtkShell::GtkShell(int argc, char** argv, ShellOptions options)
+    : m_main_thread(std::this_thread::get_id()), m_options(std::move(options)) {
+    for (int i = 0; i < argc; ++i) m_arguments.emplace_back(argv[i]);
+    m_application = gtk_application_new(m_options.application_id.c_str(), G_APPLICATION_HANDLES_OPEN);
+    g_signal_connect_swapped(m_application, "startup", G_CALLBACK(+[](GtkShell* shell) { shell->on_startup(); }),
+                             this);
+    g_signal_connect_swapped(m_application, "activate",
+                             G_CALLBACK(+[](GtkShell* shell) { shell->on_activate(); }), this);
+    g_signal_connect(m_application, "open",
+                     G_CALLBACK(+[](GApplication*, GFile** files, int count, const char*, GtkShell* shell) {
+                         shell->on_open(files, count);
+                     }),
+                     this);
+}
+
+GtkShell::~GtkShell() {
+    m_windows.clear();
+    if (m_context) g_object_unref(m_context);
+    g_object_unref(m_application);
+}
+
+void GtkShell::dispatch(std::function<void()> fn) {
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_dispatched, new std::function<void()>(std::move(fn)), free_dispatched);
+}
+
+void GtkShell::create_web_context() {
+    if (m_options.data_directory.empty()) {
+        WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new_ephemeral();
+        m_context = webkit_web_context_new_with_website_data_manager(data_manager);
+        g_object_unref(data_manager);
+    } else {
+        auto data = m_options.data_directory.string();
+        auto cache = (m_options.data_directory / "cache").string();
+        WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
+            "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+        m_context = webkit_web_context_new_with_website_data_manager(data_manager);
+        // Without this WebKitGTK keeps cookies in memory only and every start
+        // would sign the user out.
+        g_mkdir_with_parents(data.c_str(), 0777);
+        auto cookies = (m_options.data_directory / "cookies.sqlite").string();
+        webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data_manager),
+                                                     cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+        g_object_unref(data_manager);
+    }
+
+    if (!m_options.trusted_certificate.empty() && !m_options.trusted_host.empty()) {
+        GError* error = nullptr;
+        GTlsCertificate* certificate = g_tls_certificate_new_from_file(m_options.trusted_certificate.c_str(), &error);
+        if (certificate) {
+            webkit_web_context_allow_tls_certificate_for_host(m_context, certificate,
+                                                              m_options.trusted_host.c_str());
+            g_object_unref(certificate);
+        } else {
+            g_printerr("cannot read the trusted certificate: %s\n", error->message);
+            g_error_free(error);
+        }
+    }
+
+    g_signal_connect(m_context, "download-started",
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, GtkShell* shell) {
+                         shell->on_download_started(download);
+                     }),
+                     this);
+    for (auto& [scheme, handler] : m_scheme_handlers) attach_scheme_handler(*this, scheme, handler);
+}
+
+void GtkShell::on_startup() {
+    // Hidden windows must not end the program: it runs until Quit.
+    g_application_hold(G_APPLICATION(m_application));
+    create_web_context();
+    if (m_menu) install_menu_bar(*this, *m_menu);
+    RunEvent ready;
+    ready.kind = RunEvent::Kind::Ready;
+    send(ready);
+}
+
+void GtkShell::on_activate() {
+    // The first activation is this process's own start, not a reactivation.
+    if (!m_first_launch_seen) {
+        m_first_launch_seen = true;
+        return;
+    }
+    RunEvent event;
+    event.kind = RunEvent::Kind::Reactivated;
+    send(event);
+}
+
+void GtkShell::on_open(GFile** files, int count) {
+    m_first_launch_seen = true;
+    RunEvent event;
+    event.kind = RunEvent::Kind::UrlsOpened;
+    for (int i = 0; i < count; ++i) {
+        char* uri = g_file_get_uri(files[i]);
+        event.urls.emplace_back(uri);
+        g_free(uri);
+    }
+    send(event);
+}
+
+void GtkShell::send(const RunEvent& event) {
+    if (m_handler) m_handler(event);
+}
+
+Expected<Window*> GtkShell::create_window(WindowConfig config) {
+    if (!is_main_thread()) return fail("windows are created on the main thread");
+    if (window(config.label)) return fail("a window labelled `" + config.label + "` already exists");
+    if (!m_context) return fail("the event loop is not running");
+    auto created = std::make_unique<GtkWindowImpl>(*this, std::move(config));
+    GtkWindowImpl* raw = created.get();
+    m_windows.push_back(std::move(created));
+    for (auto& hook : m_created_hooks) hook(*raw);
+    webkit_web_view_load_uri(raw->web_view(), raw->config().url.c_str());
+    return static_cast<Window*>(raw);
+}
+
+Window* GtkShell::window(std::string_view label) {
+    for (auto& window : m_windows) {
+        if (window->label() == label) return window.get();
+    }
+    return nullptr;
+}
+
+std::vector<Window*> GtkShell::windows() {
+    std::vector<Window*> result;
+    for (auto& window : m_windows) result.push_back(window.get());
+    return result;
+}
+
+GtkWindowImpl* GtkShell::window_for(WebKitWebView* view) {
+    for (auto& window : m_windows) {
+        if (window->web_view() == view) return window.get();
+    }
+    return nullptr;
+}
+
+std::vector<Monitor> GtkShell::monitors() {
+    std::vector<Monitor> result;
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return result;
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+        GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+        GdkRectangle area;
+        gdk_monitor_get_geometry(monitor, &area);
+        int scale = gdk_monitor_get_scale_factor(monitor);
+        const char* model = gdk_monitor_get_model(monitor);
+        result.push_back(Monitor{model ? model : "monitor-" + std::to_string(i),
+                                 {area.x * scale, area.y * scale},
+                                 {static_cast<std::uint32_t>(area.width * scale),
+                                  static_cast<std::uint32_t>(area.height * scale)},
+                                 static_cast<double>(scale)});
+    }
+    return result;
+}
+
+void GtkShell::add_window_created_hook(std::function<void(Window&)> hook) {
+    m_created_hooks.push_back(std::move(hook));
+}
+
+void GtkShell::add_window_event_listener(WindowEventListener listener) {
+    m_window_listeners.push_back(std::move(listener));
+}
+
+void GtkShell::register_uri_scheme(const std::string& scheme, SchemeHandler handler) {
+    m_scheme_handlers[scheme] = handler;
+    if (m_context) attach_scheme_handler(*this, scheme, std::move(handler));
+}
+
+void GtkShell::register_script_message_handler(const std::string& name, ScriptMessageHandler handler) {
+    m_message_handlers[name] = std::move(handler);
+}
+
+Status GtkShell::install_menu(const MenuBar& menu) {
+    m_menu = menu;
+    if (m_context) install_menu_bar(*this, menu);
+    return {};
+}
+
+void GtkShell::request_exit(int code) {
+    if (!is_main_thread()) {
+        dispatch([this, code] { request_exit(code); });
+        return;
+    }
+    if (m_exiting) return;
+    m_exiting = true;
+    RunEvent requested;
+    requested.kind = RunEvent::Kind::ExitRequested;
+    requested.exit_code = code;
+    send(requested);
+    RunEvent exit;
+    exit.kind = RunEvent::Kind::Exit;
+    exit.exit_code = code;
+    send(exit);
+    m_exit_code = code;
+    g_application_release(G_APPLICATION(m_application));
+    g_application_quit(G_APPLICATION(m_application));
+}
+
+int GtkShell::run(RunEventHandler handler) {
+    m_handler = std::move(handler);
+    // Logout, shutdown and a terminal's ^C all end the program the normal
+    // way, so the plugins see the exit and state is saved.
+    g_unix_signal_add(SIGTERM, on_exit_signal, this);
+    g_unix_signal_add(SIGINT, on_exit_signal, this);
+    g_unix_signal_add(SIGHUP, on_exit_signal, this);
+
+    // Our own flags never reach GApplication, which would refuse them; URLs
+    // do, so a second launch can hand them to the first.
+    std::vector<char*> argv{const_cast<char*>(m_arguments.empty() ? "tessik" : m_arguments[0].c_str())};
+    for (std::size_t i = 1; i < m_arguments.size(); ++i) {
+        if (!m_arguments[i].empty() && m_arguments[i][0] != '-') argv.push_back(m_arguments[i].data());
+    }
+    argv.push_back(nullptr);
+    int status = g_application_run(G_APPLICATION(m_application), static_cast<int>(argv.size() - 1), argv.data());
+    return m_exiting ? m_exit_code : status;
+}
+
+void GtkShell::on_download_started(WebKitDownload* download) {
+    GtkWindowImpl* owner = window_for(webkit_download_get_web_view(download));
+    if (!owner || !owner->config().on_download) return;
+    DownloadHandler handler = owner->config().on_download;
+    WebKitURIRequest* request = webkit_download_get_request(download);
+    auto* context = new DownloadContext{handler, request ? webkit_uri_request_get_uri(request) : ""};
+    g_object_set_data_full(G_OBJECT(download), "tessik-download", context,
+                           [](gpointer data) { delete static_cast<DownloadContext*>(data); });
+
+    g_signal_connect(download, "decide-destination",
+                     G_CALLBACK(+[](WebKitDownload* download, const char* suggested, DownloadContext* context) -> gboolean {
+                         const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+                         std::string base = folder ? folder : g_get_home_dir();
+                         DownloadEvent event;
+                         event.kind = DownloadEvent::Kind::Requested;
+                         event.url = context->url;
+                         event.destination = base + "/" + (suggested ? suggested : "");
+                         if (!context->handler(event)) {
+                             webkit_download_cancel(download);
+                             return TRUE;
+                         }
+                         // A file name with "#" or "%" must name that file,
+                         // not a fragment or an escape.
+                         char* uri = g_filename_to_uri(event.destination.c_str(), nullptr, nullptr);
+                         if (!uri) {
+                             webkit_download_cancel(download);
+                             return TRUE;
+                         }
+                         webkit_download_set_allow_overwrite(download, FALSE);
+                         webkit_download_set_destination(download, uri);
+                         g_free(uri);
+                         return TRUE;
+                     }),
+                     context);
+    g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload* download, GError*, DownloadContext*) {
+                         g_object_set_data(G_OBJECT(download), "tessik-failed", GINT_TO_POINTER(1));
+                     }),
+                     context);
+    // "failed" comes before "finished"; finished reports once either way.
+    g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* download, DownloadContext* context) {
+                         report_finished(download, context);
+                     }),
+                     context);
+}
+
+std::unique_ptr<Shell> make_shell(int argc, char** argv, ShellOptions options) {
+    return std::make_unique<GtkShell>(argc, argv, std::move(options));
+}
+
+}  // namespace tessik::shell::gtk

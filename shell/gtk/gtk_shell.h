@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/shell.h"
+
+namespace tessik::shell::gtk {
+
+struct ShellOptions {
+    // The D-Bus name that makes a second launch hand over to the first.
+    std::string application_id;
+    // Where the page's cookies, storage and cache persist.
+    std::filesystem::path data_directory;
+    // Developer builds only: a PEM certificate trusted for trusted_host.
+    std::string trusted_certificate;
+    std::string trusted_host;
+    // 32x32 RGBA pixels for every window.
+    std::vector<std::uint8_t> window_icon_rgba;
+};
+
+std::unique_ptr<Shell> make_shell(int argc, char** argv, ShellOptions options);
+
+}  // namespace tessik::shell::gtk

@@ -1,0 +1,366 @@
+#include <cmath>
+#include <limits>
+
+#include "shell/gtk/gtk_backend.h"
+
+namespace tessik::shell::gtk {
+
+namespace {
+
+// GTK 3 speaks logical pixels; the program stores device pixels.
+int to_logical(double physical, double scale) { return static_cast<int>(std::lround(physical / scale)); }
+
+Expected<bool> state_flag(GdkWindowState state, GdkWindowState flag) { return (state & flag) != 0; }
+
+}  // namespace
+
+GtkWindowImpl::GtkWindowImpl(GtkShell& shell, WindowConfig config) : m_shell(shell), m_config(std::move(config)) {
+    m_window = GTK_WINDOW(gtk_application_window_new(shell.application()));
+    gtk_window_set_title(m_window, m_config.title.c_str());
+    gtk_window_set_default_size(m_window, static_cast<int>(m_config.inner_size.width),
+                                static_cast<int>(m_config.inner_size.height));
+    if (m_config.min_inner_size || m_config.max_inner_size) {
+        GdkGeometry geometry{};
+        int hints = 0;
+        if (m_config.min_inner_size) {
+            geometry.min_width = static_cast<int>(m_config.min_inner_size->width);
+            geometry.min_height = static_cast<int>(m_config.min_inner_size->height);
+            hints |= GDK_HINT_MIN_SIZE;
+        }
+        if (m_config.max_inner_size) {
+            geometry.max_width = static_cast<int>(m_config.max_inner_size->width);
+            geometry.max_height = static_cast<int>(m_config.max_inner_size->height);
+            hints |= GDK_HINT_MAX_SIZE;
+        }
+        gtk_window_set_geometry_hints(m_window, nullptr, &geometry, GdkWindowHints(hints));
+    }
+    const auto& icon = shell.options().window_icon_rgba;
+    if (icon.size() == 32 * 32 * 4) {
+        GBytes* bytes = g_bytes_new(icon.data(), icon.size());
+        GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4);
+        gtk_window_set_icon(m_window, pixbuf);
+        g_object_unref(pixbuf);
+        g_bytes_unref(bytes);
+    }
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    for (const auto& source : m_config.user_scripts) {
+        WebKitUserScript* script =
+            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
+    }
+    for (const auto& [name, handler] : shell.message_handlers()) {
+        webkit_user_content_manager_register_script_message_handler(content, name.c_str());
+        std::string signal = "script-message-received::" + name;
+        m_message_routes.push_back(std::make_unique<MessageRoute>(MessageRoute{this, name}));
+        g_signal_connect(content, signal.c_str(),
+                         G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                        MessageRoute* route) { route->window->on_script_message(route->name, result); }),
+                         m_message_routes.back().get());
+    }
+    m_web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context(),
+                                              "user-content-manager", content, nullptr));
+    g_object_unref(content);
+
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(m_web_view), TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(m_window), box);
+    gtk_widget_show_all(box);
+
+    g_signal_connect(m_window, "delete-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEvent*, GtkWindowImpl* window) -> gboolean {
+                         return window->on_delete();
+                     }),
+                     this);
+    g_signal_connect_after(m_window, "configure-event",
+                           G_CALLBACK(+[](GtkWidget*, GdkEvent*, GtkWindowImpl* window) -> gboolean {
+                               window->on_configure();
+                               return FALSE;
+                           }),
+                           this);
+    g_signal_connect(m_window, "window-state-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, GtkWindowImpl* window) -> gboolean {
+                         window->on_window_state(event->new_window_state);
+                         return FALSE;
+                     }),
+                     this);
+    g_signal_connect(m_window, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, GtkWindowImpl* window) {
+                         window->on_focus(true);
+                         return FALSE;
+                     }),
+                     this);
+    g_signal_connect(m_window, "focus-out-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, GtkWindowImpl* window) {
+                         window->on_focus(false);
+                         return FALSE;
+                     }),
+                     this);
+    g_signal_connect(m_window, "notify::scale-factor",
+                     G_CALLBACK(+[](GObject*, GParamSpec*, GtkWindowImpl* window) { window->on_scale_factor(); }),
+                     this);
+    g_signal_connect(m_web_view, "decide-policy",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                    GtkWindowImpl* window) -> gboolean {
+                         return window->on_decide_policy(decision, type);
+                     }),
+                     this);
+    g_signal_connect(m_web_view, "create",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action,
+                                    GtkWindowImpl* window) -> GtkWidget* {
+                         window->on_create(action);
+                         return nullptr;
+                     }),
+                     this);
+
+    add_window_actions(shell, *this);
+    if (m_config.visible) gtk_widget_show(GTK_WIDGET(m_window));
+}
+
+GtkWindowImpl::~GtkWindowImpl() {
+    if (m_window) gtk_widget_destroy(GTK_WIDGET(m_window));
+}
+
+double GtkWindowImpl::scale() const { return gtk_widget_get_scale_factor(GTK_WIDGET(m_window)); }
+
+Expected<PhysicalSize> GtkWindowImpl::inner_size() const {
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(m_window, &width, &height);
+    double factor = scale();
+    return PhysicalSize{static_cast<std::uint32_t>(width * factor), static_cast<std::uint32_t>(height * factor)};
+}
+
+Expected<PhysicalPosition> GtkWindowImpl::outer_position() const {
+    int x = 0;
+    int y = 0;
+    gtk_window_get_position(m_window, &x, &y);
+    double factor = scale();
+    return PhysicalPosition{static_cast<std::int32_t>(x * factor), static_cast<std::int32_t>(y * factor)};
+}
+
+Expected<double> GtkWindowImpl::scale_factor() const { return scale(); }
+Expected<bool> GtkWindowImpl::is_maximized() const { return static_cast<bool>(gtk_window_is_maximized(m_window)); }
+Expected<bool> GtkWindowImpl::is_minimized() const { return state_flag(m_state, GDK_WINDOW_STATE_ICONIFIED); }
+Expected<bool> GtkWindowImpl::is_fullscreen() const { return state_flag(m_state, GDK_WINDOW_STATE_FULLSCREEN); }
+Expected<bool> GtkWindowImpl::is_decorated() const { return static_cast<bool>(gtk_window_get_decorated(m_window)); }
+Expected<bool> GtkWindowImpl::is_resizable() const { return static_cast<bool>(gtk_window_get_resizable(m_window)); }
+Expected<bool> GtkWindowImpl::is_visible() const { return static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(m_window))); }
+Expected<bool> GtkWindowImpl::is_focused() const { return static_cast<bool>(gtk_window_is_active(m_window)); }
+Expected<std::string> GtkWindowImpl::title() const {
+    const char* text = gtk_window_get_title(m_window);
+    return std::string(text ? text : "");
+}
+
+Status GtkWindowImpl::show() {
+    gtk_widget_show(GTK_WIDGET(m_window));
+    return {};
+}
+
+Status GtkWindowImpl::hide() {
+    gtk_widget_hide(GTK_WIDGET(m_window));
+    return {};
+}
+
+Status GtkWindowImpl::set_focus() {
+    gtk_window_present_with_time(m_window, GDK_CURRENT_TIME);
+    return {};
+}
+
+Status GtkWindowImpl::minimize() {
+    gtk_window_iconify(m_window);
+    return {};
+}
+
+Status GtkWindowImpl::unminimize() {
+    gtk_window_deiconify(m_window);
+    return {};
+}
+
+Status GtkWindowImpl::maximize() {
+    gtk_window_maximize(m_window);
+    return {};
+}
+
+Status GtkWindowImpl::unmaximize() {
+    gtk_window_unmaximize(m_window);
+    return {};
+}
+
+Status GtkWindowImpl::set_fullscreen(bool fullscreen) {
+    if (fullscreen) {
+        gtk_window_fullscreen(m_window);
+    } else {
+        gtk_window_unfullscreen(m_window);
+    }
+    return {};
+}
+
+Status GtkWindowImpl::set_decorations(bool decorated) {
+    gtk_window_set_decorated(m_window, decorated);
+    return {};
+}
+
+Status GtkWindowImpl::set_position(PhysicalPosition position) {
+    double factor = scale();
+    gtk_window_move(m_window, to_logical(position.x, factor), to_logical(position.y, factor));
+    return {};
+}
+
+Status GtkWindowImpl::set_size(PhysicalSize size) {
+    double factor = scale();
+    int width = to_logical(size.width, factor);
+    int height = to_logical(size.height, factor);
+    if (width <= 0 || height <= 0) return fail("a window size must be at least 1x1");
+    gtk_window_resize(m_window, width, height);
+    return {};
+}
+
+Expected<PhysicalSize> GtkWindowImpl::min_inner_size() const {
+    if (!m_config.min_inner_size) return PhysicalSize{1, 1};
+    double factor = scale();
+    return PhysicalSize{static_cast<std::uint32_t>(m_config.min_inner_size->width * factor),
+                        static_cast<std::uint32_t>(m_config.min_inner_size->height * factor)};
+}
+
+Status GtkWindowImpl::request_close() {
+    gtk_window_close(m_window);
+    return {};
+}
+
+Status GtkWindowImpl::start_dragging() {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(m_window));
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+    int x = 0;
+    int y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    gtk_window_begin_move_drag(m_window, 1, x, y, GDK_CURRENT_TIME);
+    return {};
+}
+
+void GtkWindowImpl::evaluate_script(const std::string& script) {
+    webkit_web_view_evaluate_javascript(m_web_view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+}
+
+std::string GtkWindowImpl::current_url() const {
+    const char* uri = webkit_web_view_get_uri(m_web_view);
+    return uri ? uri : "";
+}
+
+void GtkWindowImpl::execute_editing_command(EditCommand command) {
+    const char* name = WEBKIT_EDITING_COMMAND_COPY;
+    switch (command) {
+        case EditCommand::Undo: name = WEBKIT_EDITING_COMMAND_UNDO; break;
+        case EditCommand::Redo: name = WEBKIT_EDITING_COMMAND_REDO; break;
+        case EditCommand::Cut: name = WEBKIT_EDITING_COMMAND_CUT; break;
+        case EditCommand::Copy: name = WEBKIT_EDITING_COMMAND_COPY; break;
+        case EditCommand::Paste: name = WEBKIT_EDITING_COMMAND_PASTE; break;
+        case EditCommand::SelectAll: name = WEBKIT_EDITING_COMMAND_SELECT_ALL; break;
+    }
+    webkit_web_view_execute_editing_command(m_web_view, name);
+}
+
+void GtkWindowImpl::add_event_listener(WindowEventListener listener) { m_listeners.push_back(std::move(listener)); }
+
+void GtkWindowImpl::emit(WindowEvent event) {
+    for (const auto& listener : m_shell.window_listeners()) listener(*this, event);
+    for (const auto& listener : m_listeners) listener(*this, event);
+}
+
+bool GtkWindowImpl::on_delete() {
+    WindowEvent event;
+    event.kind = WindowEventKind::CloseRequested;
+    emit(event);
+    return event.close_prevented();
+}
+
+void GtkWindowImpl::on_configure() {
+    auto size = inner_size();
+    auto position = outer_position();
+    if (size && (!m_last_size || !(*m_last_size == *size))) {
+        m_last_size = *size;
+        WindowEvent event;
+        event.kind = WindowEventKind::Resized;
+        event.size = *size;
+        emit(event);
+    }
+    if (position && (!m_last_position || !(*m_last_position == *position))) {
+        m_last_position = *position;
+        WindowEvent event;
+        event.kind = WindowEventKind::Moved;
+        event.position = *position;
+        emit(event);
+    }
+}
+
+void GtkWindowImpl::on_window_state(GdkWindowState state) { m_state = state; }
+
+void GtkWindowImpl::on_focus(bool focused) {
+    WindowEvent event;
+    event.kind = focused ? WindowEventKind::Focused : WindowEventKind::Blurred;
+    emit(event);
+}
+
+void GtkWindowImpl::on_scale_factor() {
+    WindowEvent event;
+    event.kind = WindowEventKind::ScaleFactorChanged;
+    event.scale_factor = scale();
+    if (auto size = inner_size()) event.size = *size;
+    emit(event);
+}
+
+bool GtkWindowImpl::on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+    switch (type) {
+        case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+            if (!m_config.on_navigation) return FALSE;
+            auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+            WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+            const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+            if (m_config.on_navigation(uri ? uri : "")) {
+                webkit_policy_decision_use(decision);
+            } else {
+                webkit_policy_decision_ignore(decision);
+            }
+            return TRUE;
+        }
+        case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
+            auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+            WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+            const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+            if (m_config.on_new_window) (void)m_config.on_new_window(uri ? uri : "");
+            // No second window, whatever the handler says: there is nowhere
+            // to put one.
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+            auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+            if (!webkit_response_policy_decision_is_mime_type_supported(response) && m_config.on_download) {
+                webkit_policy_decision_download(decision);
+                return TRUE;
+            }
+            return FALSE;
+        }
+        default:
+            return FALSE;
+    }
+}
+
+void GtkWindowImpl::on_create(WebKitNavigationAction* action) {
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (m_config.on_new_window) (void)m_config.on_new_window(uri ? uri : "");
+}
+
+void GtkWindowImpl::on_script_message(const std::string& name, WebKitJavascriptResult* result) {
+    auto handler = m_shell.message_handlers().find(name);
+    if (handler == m_shell.message_handlers().end()) return;
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_string(value)) return;
+    char* text = jsc_value_to_string(value);
+    ScriptMessage message{m_config.label, text ? text : "", current_url()};
+    g_free(text);
+    handler->second(message);
+}
+
+}  // namespace tessik::shell::gtk

@@ -1,0 +1,37 @@
+#include "window/main/main_window.h"
+
+namespace tessik::window {
+
+bool has_at_login_flag(const std::vector<std::string>& arguments) {
+    for (const auto& argument : arguments) {
+        if (argument == kAtLoginFlag) return true;
+    }
+    return false;
+}
+
+shell::WindowConfig main_window_config(const MainWindowSettings& settings, bool visible) {
+    shell::WindowConfig config;
+    config.label = kMainWindowLabel;
+    config.title = "Tessik";
+    config.url = settings.start_url;
+    config.inner_size = {1280, 860};
+    config.min_inner_size = shell::LogicalSize{360, 560};
+    config.visible = visible;
+    config.user_scripts = settings.user_scripts;
+    config.on_navigation = settings.on_navigation;
+    config.on_new_window = settings.on_new_window;
+    config.on_download = settings.on_download;
+    return config;
+}
+
+Status setup_main_window(shell::Shell& shell, const MainWindowSettings& settings) {
+    if (settings.register_update_service) {
+        if (auto status = settings.register_update_service(); !status) return status;
+    }
+    bool at_login = has_at_login_flag(shell.arguments());
+    auto window = shell.create_window(main_window_config(settings, !at_login));
+    if (!window) return unexpected(window.error());
+    return {};
+}
+
+}  // namespace tessik::window

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/expected.h"
+#include "shell/shell.h"
+
+namespace tessik::window {
+
+inline constexpr const char* kMainWindowLabel = "main";
+inline constexpr const char* kAtLoginFlag = "--at-login";
+
+struct MainWindowSettings {
+    std::string start_url;
+    std::vector<std::string> user_scripts;
+    shell::NavigationHandler on_navigation;
+    shell::NewWindowHandler on_new_window;
+    shell::DownloadHandler on_download;
+    // Present only when the built-in configuration has update settings.
+    std::function<Status()> register_update_service;
+};
+
+// True when some argument is exactly "--at-login"; the program path counts.
+bool has_at_login_flag(const std::vector<std::string>& arguments);
+
+shell::WindowConfig main_window_config(const MainWindowSettings& settings, bool visible);
+
+// The setup step: the optional update service, the at-login scan, then the
+// main window, hidden for a start at login.
+Status setup_main_window(shell::Shell& shell, const MainWindowSettings& settings);
+
+}  // namespace tessik::window

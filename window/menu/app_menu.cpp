@@ -1,0 +1,50 @@
+#include "window/menu/app_menu.h"
+
+namespace tessik::window {
+
+namespace {
+
+using shell::MenuItem;
+using shell::MenuItemKind;
+
+MenuItem item(MenuItemKind kind, std::string title) { return MenuItem{kind, std::move(title), {}, {}}; }
+MenuItem separator() { return MenuItem{MenuItemKind::Separator, {}, {}, {}}; }
+
+}  // namespace
+
+shell::MenuBar build_app_menu(const std::string& app_name, const std::string& version, MenuPlatform platform) {
+    bool mac = platform == MenuPlatform::MacOS;
+
+    shell::Submenu window_menu{"Window", "window-menu", shell::MenuRole::Window,
+                               {item(MenuItemKind::Minimize, "&Minimize"), item(MenuItemKind::Zoom, "Zoom"),
+                                separator(), item(MenuItemKind::CloseWindow, "C&lose Window")}};
+    shell::Submenu help_menu{"Help", "help-menu", shell::MenuRole::Help, {}};
+
+    MenuItem about = item(MenuItemKind::About, "About " + app_name);
+    about.about_name = app_name;
+    about.about_version = version;
+    shell::Submenu app_menu{app_name, "app-menu", shell::MenuRole::None, {about, separator()}};
+    if (mac) {
+        app_menu.items.push_back(item(MenuItemKind::Services, "Services"));
+        app_menu.items.push_back(separator());
+    }
+    app_menu.items.push_back(item(MenuItemKind::Hide, "Hide " + app_name));
+    if (mac) app_menu.items.push_back(item(MenuItemKind::HideOthers, "Hide Others"));
+    app_menu.items.push_back(separator());
+    app_menu.items.push_back(item(MenuItemKind::Quit, "Quit " + app_name));
+
+    shell::Submenu file_menu{"File", "file-menu", shell::MenuRole::None,
+                             {item(MenuItemKind::CloseWindow, "C&lose Window")}};
+    shell::Submenu edit_menu{"Edit",
+                             "edit-menu",
+                             shell::MenuRole::None,
+                             {item(MenuItemKind::Undo, "Undo"), item(MenuItemKind::Redo, "Redo"), separator(),
+                              item(MenuItemKind::Cut, "Cu&t"), item(MenuItemKind::Copy, "&Copy"),
+                              item(MenuItemKind::Paste, "&Paste"), item(MenuItemKind::SelectAll, "Select &All")}};
+    shell::Submenu view_menu{"View", "view-menu", shell::MenuRole::None,
+                             {item(MenuItemKind::ToggleFullScreen, "Toggle Full Screen")}};
+
+    return shell::MenuBar{{app_menu, file_menu, edit_menu, view_menu, window_menu, help_menu}};
+}
+
+}  // namespace tessik::window
