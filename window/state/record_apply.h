@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/expected.h"
+#include "shell/shell.h"
+#include "window/state/window_state_record.h"
+
+namespace tessik::window {
+
+// Brings an open window to a saved record, in the order decorations,
+// position, size, maximise, full screen, show and focus. The position is set
+// only when the saved rectangle touches a connected monitor; a maximised
+// record goes to its position from before the maximise. Sizes and positions
+// are clamped first, so a damaged record cannot ask the window system for
+// the impossible. The first failing operation ends it.
+Status apply_record(shell::Window& window, const WindowStateRecord& record,
+                    const std::vector<shell::Monitor>& monitors, std::uint32_t flags);
+
+}  // namespace tessik::window

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "base/expected.h"
+#include "shell/shell.h"
+#include "window/state/restore_lock.h"
+#include "window/state/state_folder.h"
+#include "window/state/window_state_record.h"
+#include "window/state/window_state_settings.h"
+
+namespace tessik::window {
+
+// The state cache and what changes it. Every method touches windows and
+// must run on the main thread; callers on other threads hop there first, so
+// no lock is ever held while waiting for another thread. Lock order: the
+// restore lock, then the cache mutex.
+class WindowStateService : public std::enable_shared_from_this<WindowStateService> {
+public:
+    WindowStateService(shell::Shell& shell, std::string identifier, WindowStateSettings settings,
+                       StateFolderProfile profile);
+
+    const WindowStateSettings& settings() const { return m_settings; }
+    shell::Shell& shell() const { return m_shell; }
+
+    Expected<std::filesystem::path> state_file_path() const;
+
+    // Fills the cache from the state file; a missing or invalid file leaves
+    // it empty, without complaint.
+    void load();
+
+    // Restores the window, gives it a cache entry and follows its events.
+    void on_window_created(shell::Window& window);
+
+    Status restore(shell::Window& window, std::uint32_t flags);
+
+    // Refreshes the records of all open windows and writes the whole cache.
+    Status save(std::uint32_t flags);
+
+private:
+    void handle_event(shell::Window& window, const shell::WindowEvent& event);
+    void record_resize(shell::Window& window, shell::PhysicalSize size);
+    void record_move(shell::Window& window, shell::PhysicalPosition position);
+    void refresh_on_close(shell::Window& window);
+    bool restore_running();
+
+    shell::Shell& m_shell;
+    const std::string m_identifier;
+    const WindowStateSettings m_settings;
+    const StateFolderProfile m_profile;
+
+    RestoreLock m_restore_lock;
+    std::mutex m_cache_mutex;
+    WindowStateCache m_cache;
+};
+
+}  // namespace tessik::window
