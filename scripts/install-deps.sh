@@ -9,7 +9,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libnotify-dev nlohmann-json3-dev libicu-dev libplist-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth dbus dbus-x11 openbox dunst xdotool x11-utils imagemagick openssl python3
+  xvfb xauth dbus dbus-x11 openbox dunst xdotool wmctrl xclip x11-utils imagemagick openssl python3
   desktop-file-utils
 )
 missing=()

@@ -1,0 +1,270 @@
+"""End-to-end bench: the real program under Xvfb with a window manager, in a
+private D-Bus session, loading pages from a local https server.
+
+Scenario pages report back to the server with POST /report; tests wait for
+those reports and look at windows, files and processes.
+"""
+import json
+import os
+import queue
+import shutil
+import signal
+import ssl
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+PAGES = HERE / "pages"
+
+TESSIK = os.environ["TESSIK_BINARY"]
+CERT_DIR = os.environ["TESSIK_CERT_DIR"]
+PORT = int(os.environ["TESSIK_TEST_PORT"])
+IDENTIFIER = os.environ["TESSIK_IDENTIFIER"]
+
+
+class Server:
+    """The hosted application as far as a test is concerned.
+
+    "/" serves the current scenario page; every other path is looked up by
+    a test-provided route, then in pages/.
+    """
+
+    def __init__(self):
+        self.reports = queue.Queue()
+        self.scenario = "blank.html"
+        self.routes = {}
+        self.requests = []
+        server = self
+
+        class Handler(BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def _send(self, status, body, content_type="text/html; charset=utf-8", headers=()):
+                self.send_response(status)
+                self.send_header("Content-Type", content_type)
+                self.send_header("Content-Length", str(len(body)))
+                self.send_header("Cache-Control", "no-store")
+                for name, value in headers:
+                    self.send_header(name, value)
+                self.end_headers()
+                self.wfile.write(body)
+
+            def do_GET(self):
+                server.requests.append(("GET", self.path, dict(self.headers)))
+                path = self.path.split("?", 1)[0]
+                if path in server.routes:
+                    status, body, content_type, headers = server.routes[path](self)
+                    return self._send(status, body, content_type, headers)
+                name = server.scenario if path == "/" else path.lstrip("/")
+                file = (PAGES / name).resolve()
+                if PAGES not in file.parents or not file.is_file():
+                    return self._send(404, b"not found", "text/plain")
+                self._send(200, file.read_bytes())
+
+            def do_POST(self):
+                length = int(self.headers.get("Content-Length", "0"))
+                body = self.rfile.read(length)
+                server.requests.append(("POST", self.path, dict(self.headers)))
+                if self.path == "/report":
+                    server.reports.put(json.loads(body or b"null"))
+                    return self._send(204, b"", "text/plain")
+                self._send(404, b"not found", "text/plain")
+
+        self.httpd = ThreadingHTTPServer(("127.0.0.1", PORT), Handler)
+        self.httpd.daemon_threads = True
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(f"{CERT_DIR}/localhost.pem", f"{CERT_DIR}/localhost.key")
+        self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def wait_report(self, kind=None, timeout=30):
+        """The next report (of the given kind, skipping others)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError(f"no report{' of kind ' + kind if kind else ''} within {timeout}s")
+            try:
+                report = self.reports.get(timeout=left)
+            except queue.Empty:
+                continue
+            if kind is None or (isinstance(report, dict) and report.get("kind") == kind):
+                return report
+
+    def no_report(self, seconds):
+        """Whatever arrives within seconds, as a list."""
+        end = time.monotonic() + seconds
+        seen = []
+        while time.monotonic() < end:
+            try:
+                seen.append(self.reports.get(timeout=max(0.05, end - time.monotonic())))
+            except queue.Empty:
+                pass
+        return seen
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+class Desktop:
+    """Xvfb, a window manager and a private home folder."""
+
+    def __init__(self):
+        self.home = Path(tempfile.mkdtemp(prefix="tessik-e2e-"))
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as pipe:
+            self.display = ":" + pipe.readline().strip()
+        self.env = dict(os.environ)
+        self.env.update({
+            "DISPLAY": self.display,
+            "HOME": str(self.home),
+            "XDG_CONFIG_HOME": str(self.home / ".config"),
+            "XDG_DATA_HOME": str(self.home / ".local/share"),
+            "XDG_CACHE_HOME": str(self.home / ".cache"),
+            "XDG_RUNTIME_DIR": str(self.home / "runtime"),
+            "NO_AT_BRIDGE": "1",
+            "GDK_BACKEND": "x11",
+            # Xvfb has no GPU; software rendering keeps the web process alive.
+            "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
+            "WEBKIT_DISABLE_DMABUF_RENDERER": "1",
+            "LIBGL_ALWAYS_SOFTWARE": "1",
+        })
+        (self.home / "runtime").mkdir(mode=0o700)
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
+
+    def run(self, *command, check=True, timeout=20):
+        result = subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=timeout)
+        if check and result.returncode != 0:
+            raise AssertionError(f"{command} failed: {result.stderr}")
+        return result
+
+    def visible_windows(self, name="Tessik"):
+        result = self.run("xdotool", "search", "--onlyvisible", "--name", f"^{name}$", check=False)
+        return [line for line in result.stdout.split() if line]
+
+    def wait_window(self, name="Tessik", timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            windows = self.visible_windows(name)
+            if windows:
+                return windows[0]
+            time.sleep(0.2)
+        raise AssertionError(f"no visible window named {name!r} within {timeout}s")
+
+    def wait_no_window(self, name="Tessik", timeout=10):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if not self.visible_windows(name):
+                return
+            time.sleep(0.2)
+        raise AssertionError(f"window {name!r} still visible after {timeout}s")
+
+    def geometry(self, window):
+        """(x, y, width, height) of the client area, from the X server."""
+        out = self.run("xwininfo", "-id", window).stdout
+        values = {}
+        for line in out.splitlines():
+            line = line.strip()
+            for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+                if line.startswith(key + ":"):
+                    values[key] = int(line.split(":")[1])
+        return (values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"], values["Height"])
+
+    def key(self, window, keys):
+        self.run("xdotool", "windowactivate", "--sync", window, check=False)
+        time.sleep(0.3)
+        self.run("xdotool", "key", "--clearmodifiers", keys)
+
+    def screenshot(self, path):
+        self.run("import", "-window", "root", str(path))
+
+    def close(self):
+        for process in (self.wm, self.xvfb):
+            process.terminate()
+            try:
+                process.wait(5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+class App:
+    """One run of the real program."""
+
+    def __init__(self, desktop, *args):
+        self.desktop = desktop
+        self.stderr_path = desktop.home / f"stderr-{time.monotonic_ns()}.log"
+        self.stderr = open(self.stderr_path, "w")
+        self.process = subprocess.Popen([TESSIK, *args], env=desktop.env, stdout=subprocess.DEVNULL,
+                                        stderr=self.stderr)
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def wait(self, timeout=20):
+        try:
+            return self.process.wait(timeout)
+        finally:
+            self.stderr.close()
+
+    def stderr_text(self):
+        self.stderr.flush()
+        return self.stderr_path.read_text(errors="replace")
+
+    def terminate(self):
+        if self.alive():
+            self.process.send_signal(signal.SIGTERM)
+        return self.wait()
+
+    def kill(self):
+        if self.alive():
+            self.process.kill()
+            self.process.wait()
+        self.stderr.close()
+
+
+class EndToEnd(unittest.TestCase):
+    """Gives every test a fresh desktop, home folder and server."""
+
+    def setUp(self):
+        self.server = Server()
+        self.desktop = Desktop()
+        self.apps = []
+
+    def tearDown(self):
+        for app in self.apps:
+            app.kill()
+        self.desktop.close()
+        self.server.close()
+
+    def start(self, *args, scenario=None):
+        if scenario:
+            self.server.scenario = scenario
+        app = App(self.desktop, *args)
+        self.apps.append(app)
+        return app
+
+    def start_and_load(self, *args, scenario="blank.html"):
+        app = self.start(*args, scenario=scenario)
+        report = self.server.wait_report("loaded", timeout=60)
+        return app, report
+
+    @property
+    def state_dir(self):
+        return self.desktop.home / ".config" / IDENTIFIER

@@ -1,0 +1,92 @@
+"""The program starts, shows the hosted page, hides on close and ends on Quit."""
+import subprocess
+import time
+import unittest
+
+from harness import EndToEnd
+
+
+class Foundation(EndToEnd):
+    def test_window_shows_the_start_page(self):
+        app, page = self.start_and_load()
+        self.assertTrue(page["href"].startswith("https://localhost:"))
+        window = self.desktop.wait_window()
+        self.assertEqual(self.desktop.run("xdotool", "getwindowname", window).stdout.strip(), "Tessik")
+        _, _, width, height = self.desktop.geometry(window)
+        self.assertEqual((width, height), (1280, 860))
+        self.assertEqual(app.terminate(), 0)
+
+    def test_page_data_survives_a_restart(self):
+        app, first = self.start_and_load(scenario="cookie.html")
+        self.assertEqual(first["cookieBefore"], "")
+        self.assertEqual(first["stored"], "kept")
+        self.desktop.wait_window()
+        self.assertEqual(app.terminate(), 0)
+
+        app, second = self.start_and_load(scenario="cookie.html")
+        self.assertIn("signed_in=yes", second["cookieBefore"])
+        self.assertEqual(second["storageBefore"], "kept")
+        data = self.desktop.home / ".local/share"
+        self.assertTrue(any(data.rglob("cookies.sqlite")), "cookies are stored under the data folder")
+        self.assertEqual(app.terminate(), 0)
+
+    def test_at_login_start_keeps_the_window_hidden(self):
+        app, _ = self.start_and_load("--at-login")
+        time.sleep(1)
+        self.assertEqual(self.desktop.visible_windows(), [])
+        self.assertTrue(app.alive())
+        # A second launch is the reactivation: it shows the window and leaves.
+        second = self.start()
+        self.assertEqual(second.wait(), 0)
+        self.desktop.wait_window()
+        self.assertTrue(app.alive())
+        self.assertEqual(app.terminate(), 0)
+
+    def test_close_hides_and_a_second_launch_brings_it_back(self):
+        app, _ = self.start_and_load()
+        window = self.desktop.wait_window()
+        # The window manager's close button asks politely, as a user would.
+        self.desktop.run("wmctrl", "-c", "Tessik")
+        self.desktop.wait_no_window()
+        time.sleep(0.5)
+        self.assertTrue(app.alive(), "closing the window must not end the program")
+
+        second = self.start()
+        self.assertEqual(second.wait(), 0)
+        shown = self.desktop.wait_window()
+        self.assertEqual(shown, window)
+
+        # The File menu's Close Window shortcut hides it the same way.
+        self.desktop.key(window, "ctrl+w")
+        self.desktop.wait_no_window()
+        self.assertTrue(app.alive())
+        self.assertEqual(app.terminate(), 0)
+
+    def test_quit_ends_the_program_even_when_hidden(self):
+        app, _ = self.start_and_load()
+        window = self.desktop.wait_window()
+        self.desktop.key(window, "ctrl+q")
+        self.assertEqual(app.wait(), 0)
+
+        app, _ = self.start_and_load()
+        window = self.desktop.wait_window()
+        self.desktop.run("wmctrl", "-c", "Tessik")
+        self.desktop.wait_no_window()
+        self.assertEqual(app.terminate(), 0, "SIGTERM is a normal, clean exit")
+
+    def test_edit_menu_shortcuts_act_on_the_page(self):
+        app, _ = self.start_and_load()
+        window = self.desktop.wait_window()
+        # The page puts the focus into its text field.
+        self.desktop.run("xdotool", "windowactivate", "--sync", window, check=False)
+        self.desktop.run("xdotool", "type", "--delay", "20", "hello")
+        self.desktop.key(window, "ctrl+a")
+        self.desktop.key(window, "ctrl+c")
+        clip = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.desktop.env,
+                              capture_output=True, text=True, timeout=5)
+        self.assertEqual(clip.stdout, "hello")
+        self.assertEqual(app.terminate(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
