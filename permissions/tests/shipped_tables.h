@@ -1,0 +1,19 @@
+#pragma once
+
+// The shipped catalogue's commands and the shipped grant's allowed commands,
+// written down independently of the code that builds them.
+
+#include <string>
+#include <vector>
+
+namespace tessik::permissions::testing {
+
+struct PluginCommands {
+    std::string plugin;
+    std::vector<std::string> commands;
+};
+
+const std::vector<PluginCommands>& catalogue_commands();  // 201 in all
+const std::vector<PluginCommands>& allowed_commands();    // 119 in all
+
+}  // namespace tessik::permissions::testing
