@@ -1,0 +1,57 @@
+#include "window/policy/download_policy.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "window/policy/download_name.h"
+
+namespace tessik::window {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Occupancy { Free, Taken, Unknown };
+
+// lstat, not stat: a dangling symbolic link is taken too, or the download
+// would be written wherever the link points.
+Occupancy occupancy(const fs::path& candidate) {
+    struct stat status {};
+    if (lstat(candidate.c_str(), &status) == 0) return Occupancy::Taken;
+    return errno == ENOENT ? Occupancy::Free : Occupancy::Unknown;
+}
+
+}  // namespace
+
+DownloadPolicy::DownloadPolicy(DesktopDownloadsFolder desktop_folder) : m_desktop_folder(std::move(desktop_folder)) {}
+
+bool DownloadPolicy::place_download(shell::DownloadEvent& event) const {
+    if (event.kind == shell::DownloadEvent::Kind::Finished) return true;
+
+    const auto folder = downloads_folder(m_desktop_folder);
+    if (!folder) return false;
+    const auto name = download_file_name(event.destination);
+    if (!name) return false;
+    std::error_code failure;
+    fs::create_directories(*folder, failure);
+    if (failure) return false;
+
+    fs::path candidate = *folder / *name;
+    for (std::uint64_t n = 1;; ++n) {
+        switch (occupancy(candidate)) {
+            case Occupancy::Free:
+                event.destination = candidate.string();
+                return true;
+            case Occupancy::Unknown:
+                // A name the folder cannot be asked about cannot be written.
+                return false;
+            case Occupancy::Taken:
+                candidate = *folder / numbered_file_name(*name, n);
+                break;
+        }
+    }
+}
+
+}  // namespace tessik::window

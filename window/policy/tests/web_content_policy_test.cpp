@@ -1,0 +1,48 @@
+#include "window/policy/web_content_policy.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <vector>
+
+namespace tessik::window {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The three handlers as the window receives them, wired to one settings
+// value: the hosts, the system's open and the downloads folder all reach
+// the right handler.
+TEST(WebContentHandlers, CarryTheSettingsToEachHandler) {
+    std::string pattern = (fs::temp_directory_path() / "tessik-handlers-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path folder = pattern;
+
+    std::vector<std::string> handed_off;
+    const auto handlers = make_web_content_handlers({
+        .application_host = "app.tessik.test",
+        .challenge_host = "challenges.cloudflare.test",
+        .open_url =
+            [&](const std::string& url) {
+                handed_off.push_back(url);
+                return Status();
+            },
+        .desktop_downloads_folder = [&] { return std::optional<fs::path>(folder); },
+    });
+
+    EXPECT_TRUE(handlers.on_navigation("https://app.tessik.test/home"));
+    EXPECT_TRUE(handlers.on_navigation("https://challenges.cloudflare.test/x"));
+    EXPECT_FALSE(handlers.on_navigation("https://other.test/"));
+    EXPECT_FALSE(handlers.on_navigation("not a url"));
+    EXPECT_EQ(handlers.on_new_window("https://app.tessik.test/popup"), shell::NewWindowAnswer::Deny);
+    EXPECT_EQ(handed_off, (std::vector<std::string>{"https://other.test/", "https://app.tessik.test/popup"}));
+
+    shell::DownloadEvent event{shell::DownloadEvent::Kind::Requested, "https://app.tessik.test/r", "/x/r.pdf", false};
+    EXPECT_TRUE(handlers.on_download(event));
+    EXPECT_EQ(event.destination, (folder / "r.pdf").string());
+
+    fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace tessik::window

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "shell/shell.h"
+#include "window/policy/downloads_folder.h"
+#include "window/policy/external_hand_off.h"
+
+namespace tessik::window {
+
+struct WebContentPolicySettings {
+    // The start URL's host and the bot-challenge host, as the URL parser
+    // serialises them.
+    std::string application_host;
+    std::string challenge_host;
+    // Opens a URL with the system's default handler, no program named.
+    OpenUrl open_url;
+    // May be empty; downloads then go to "Downloads" in the home directory.
+    DesktopDownloadsFolder desktop_downloads_folder;
+};
+
+// What the main window's web view asks about navigations, new windows and
+// downloads. The handlers keep no state between calls and are meant for the
+// main thread.
+struct WebContentHandlers {
+    shell::NavigationHandler on_navigation;
+    shell::NewWindowHandler on_new_window;
+    shell::DownloadHandler on_download;
+};
+
+WebContentHandlers make_web_content_handlers(WebContentPolicySettings settings);
+
+}  // namespace tessik::window
