@@ -20,9 +20,11 @@ Expected<std::uint32_t> requested_flags(const CommandContext& context, std::uint
     if (!value) return unexpected(value.error());
     if (!value->has_value()) return configured;
     const Json& flags = **value;
-    if (flags.is_number_unsigned() && flags.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max()) {
-        return static_cast<std::uint32_t>(flags.get<std::uint64_t>());
-    }
+    bool in_range = flags.is_number_unsigned()
+                        ? flags.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max()
+                        : flags.is_number_integer() && flags.get<std::int64_t>() >= 0 &&
+                              flags.get<std::int64_t>() <= std::numeric_limits<std::uint32_t>::max();
+    if (in_range) return static_cast<std::uint32_t>(flags.get<std::uint64_t>());
     return fail("invalid args `flags` for command `" + context.request().command +
                 "`: expected an unsigned 32-bit integer, found " + flags.dump());
 }

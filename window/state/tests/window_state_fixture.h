@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -25,7 +26,10 @@ protected:
     static constexpr const char* identifier = "com.tessik.test";
 
     WindowStateFixture() {
-        shell.add_window_created_hook([this](shell::Window& window) { plugin.on_window_created(window); });
+        shell.add_window_created_hook([this](shell::Window& window) {
+            if (before_restore) before_restore(static_cast<shell::fake::FakeWindow&>(window));
+            plugin.on_window_created(window);
+        });
     }
 
     std::filesystem::path state_path() const { return home.config() / identifier / ".window-state.json"; }
@@ -84,6 +88,8 @@ protected:
 
     TempHome home;
     shell::fake::FakeShell shell;
+    // Runs on every new window before the plugin sees it.
+    std::function<void(shell::fake::FakeWindow&)> before_restore;
     bridge::Plugin plugin = make_window_state_plugin(shell, identifier);
 };
 
