@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "base/expected.h"
 #include "web/url.h"
@@ -31,7 +32,6 @@ public:
     static Expected<OriginClassifier> create(std::string_view frontend_url);
 
     RequestOrigin classify(std::string_view request_url) const;
-    const web::Url& frontend() const { return m_frontend; }
 
 private:
     explicit OriginClassifier(web::Url frontend) : m_frontend(std::move(frontend)) {}
