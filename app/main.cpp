@@ -4,7 +4,9 @@
 #include "app/process.h"
 #include "app/startup.h"
 #include "base/home_dir.h"
+#include "services/system_open/system_open.h"
 #include "shell/gtk/gtk_shell.h"
+#include "shell/user_dirs.h"
 #include "web/url.h"
 
 namespace tessik::app::embedded {
@@ -35,5 +37,9 @@ int main(int argc, char** argv) {
     tessik::app::prepare_process();
     auto settings = tessik::app::compiled_build_settings();
     auto shell = tessik::shell::gtk::make_shell(argc, argv, shell_options(settings));
-    return tessik::app::run_program(*shell, settings);
+    auto system_open = tessik::services::SystemOpen::for_this_platform();
+    tessik::app::DesktopServices desktop;
+    desktop.open_url = [&system_open](const std::string& url) { return system_open.open(url, std::nullopt); };
+    desktop.downloads_folder = tessik::shell::user_download_dir;
+    return tessik::app::run_program(*shell, settings, std::move(desktop));
 }

@@ -1,5 +1,7 @@
 #include "app/plugins.h"
 
+#include "window/state/window_state_plugin.h"
+
 namespace tessik::app {
 
 namespace {
@@ -12,13 +14,13 @@ bridge::Plugin named(const char* name) {
 
 }  // namespace
 
-PluginRegistry application_plugins(shell::Shell&, const BuildSettings&) {
+PluginRegistry application_plugins(shell::Shell& shell, const BuildSettings& settings) {
     PluginRegistry registry;
     registry.add(named("deep-link"));
     registry.add(named("opener"));
     registry.add(named("notification"));
     registry.add(named("process"));
-    registry.add(named("window-state"));
+    registry.add(window::make_window_state_plugin(shell, settings.identifier));
     registry.add(named("autostart"));
     return registry;
 }

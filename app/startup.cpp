@@ -50,7 +50,7 @@ Expected<BuiltinValues> build_values_on_large_stack(const BuildSettings& setting
     return std::move(*job.result);
 }
 
-int run_program(shell::Shell& shell, const BuildSettings& settings, StartupHooks hooks) {
+int run_program(shell::Shell& shell, const BuildSettings& settings, DesktopServices desktop, StartupHooks hooks) {
     auto key = draw_invoke_key();
     if (!key) {
         hooks.fatal({"failed to draw the invoke key: " + key.error().message, 1});
@@ -62,10 +62,15 @@ int run_program(shell::Shell& shell, const BuildSettings& settings, StartupHooks
     // The values are built below, before the loop can report Ready, so the
     // setup step reads them through this slot.
     auto values = std::make_shared<std::optional<BuiltinValues>>();
-    auto setup = [values](shell::Shell& running) -> Status {
+    auto setup = [values, desktop](shell::Shell& running) -> Status {
         const BuiltinValues& built = **values;
         window::MainWindowSettings window_settings;
         window_settings.start_url = built.config().start_url;
+        auto handlers = window::make_web_content_handlers(
+            {built.config().app_host, built.config().challenge_host, desktop.open_url, desktop.downloads_folder});
+        window_settings.on_navigation = handlers.on_navigation;
+        window_settings.on_new_window = handlers.on_new_window;
+        window_settings.on_download = handlers.on_download;
         if (built.plugin_settings("updater")) {
             window_settings.register_update_service = [] {
                 return Status(fail("the update service is not part of this build"));

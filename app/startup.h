@@ -5,12 +5,20 @@
 #include "app/application.h"
 #include "app/builtin_config.h"
 #include "shell/shell.h"
+#include "window/policy/web_content_policy.h"
 
 namespace tessik::app {
 
 // Builds the built-in values on a thread with an 8 MiB stack and waits for
 // it. A failure to start the thread, or to build the values, is fatal.
 Expected<BuiltinValues> build_values_on_large_stack(const BuildSettings& settings, const FatalHandler& fatal);
+
+// What the program asks of the desktop beyond windows.
+struct DesktopServices {
+    // Opens a URL with the system's default handler.
+    window::OpenUrl open_url;
+    window::DesktopDownloadsFolder downloads_folder;
+};
 
 struct StartupHooks {
     FatalHandler fatal = stop_process;
@@ -20,6 +28,7 @@ struct StartupHooks {
 
 // The whole start-up after process preparation: invoke key, plugins, setup
 // step, built-in values, build, then the event loop. Returns the exit code.
-int run_program(shell::Shell& shell, const BuildSettings& settings, StartupHooks hooks = {});
+int run_program(shell::Shell& shell, const BuildSettings& settings, DesktopServices desktop,
+                StartupHooks hooks = {});
 
 }  // namespace tessik::app

@@ -39,6 +39,13 @@ TEST(Lifecycle, CloseRequestIsPreventedAndHidesTheWindow) {
     EXPECT_TRUE(window.operations().empty());
 }
 
+TEST(Lifecycle, WithoutTheListenerACloseRequestClosesTheWindow) {
+    shell::fake::FakeShell shell;
+    auto& window = make_main(shell);
+    ASSERT_TRUE(window.request_close());
+    EXPECT_EQ(window.operations(), (std::vector<std::string>{"request_close", "closed"}));
+}
+
 TEST(Lifecycle, ReactivationUnminimisesShowsAndFocusesInOrder) {
     shell::fake::FakeShell shell;
     auto& window = make_main(shell);

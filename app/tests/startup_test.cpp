@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "app/plugins.h"
 #include "app/startup.h"
@@ -7,6 +11,18 @@
 namespace tessik::app {
 
 namespace {
+
+// Start-up reads and writes the window-state file: keep it in a scratch home.
+class ScratchHome : public ::testing::Environment {
+public:
+    void SetUp() override {
+        auto home = std::filesystem::temp_directory_path() / ("tessik-startup-" + std::to_string(getpid()));
+        std::filesystem::create_directories(home);
+        setenv("HOME", home.c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+    }
+};
+const auto* const scratch_home = ::testing::AddGlobalTestEnvironment(new ScratchHome);
 
 BuildSettings test_settings() { return {"com.example.tessik", "https://app.example.com/", "challenges.cloudflare.com", "Example"}; }
 
@@ -19,7 +35,8 @@ struct Recorder {
         hooks.fatal = [this](const FatalStop& stop) { stops.push_back(stop); };
         hooks.make_plugins = [this](shell::Shell& shell) {
             PluginRegistry wrapped;
-            for (auto plugin : application_plugins(shell, test_settings()).plugins()) {
+            auto registry = application_plugins(shell, test_settings());
+            for (auto plugin : registry.plugins()) {
                 auto original = plugin.initialise;
                 plugin.initialise = [this, name = plugin.name, original](shell::Shell& s) -> Status {
                     events.push_back("init " + name);
@@ -39,7 +56,7 @@ TEST(Startup, PluginsAreInitialisedInOrderBeforeTheSetupStep) {
     shell::fake::FakeShell shell({"tessik"});
     Recorder recorder;
     shell.add_window_created_hook([&](shell::Window& window) { recorder.events.push_back("window " + window.label()); });
-    EXPECT_EQ(run_program(shell, test_settings(), recorder.hooks()), 0);
+    EXPECT_EQ(run_program(shell, test_settings(), {}, recorder.hooks()), 0);
     EXPECT_TRUE(recorder.stops.empty());
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"init deep-link", "init opener", "init notification",
                                                          "init process", "init window-state", "init autostart",
@@ -54,9 +71,10 @@ TEST(Startup, PluginsAreInitialisedInOrderBeforeTheSetupStep) {
 TEST(Startup, AtLoginStartCreatesTheWindowHidden) {
     shell::fake::FakeShell shell({"tessik", "--at-login"});
     Recorder recorder;
-    run_program(shell, test_settings(), recorder.hooks());
+    run_program(shell, test_settings(), {}, recorder.hooks());
     ASSERT_NE(shell.window("main"), nullptr);
-    EXPECT_FALSE(shell.window("main")->state.visible);
+    // Created hidden; showing it again is the window-state service's call.
+    EXPECT_FALSE(shell.window("main")->config().visible);
 }
 
 TEST(Startup, FatalStopsCarryTheirTexts) {
@@ -64,7 +82,7 @@ TEST(Startup, FatalStopsCarryTheirTexts) {
         shell::fake::FakeShell shell;
         shell.fail_window_creation("the web view cannot be created");
         Recorder recorder;
-        run_program(shell, test_settings(), recorder.hooks());
+        run_program(shell, test_settings(), {}, recorder.hooks());
         ASSERT_EQ(recorder.stops.size(), 1u);
         EXPECT_EQ(recorder.stops[0].message, "Failed to setup app: the web view cannot be created");
     }
@@ -72,7 +90,7 @@ TEST(Startup, FatalStopsCarryTheirTexts) {
         shell::fake::FakeShell shell;
         shell.fail_menu("no menu bar");
         Recorder recorder;
-        EXPECT_NE(run_program(shell, test_settings(), recorder.hooks()), 0);
+        EXPECT_NE(run_program(shell, test_settings(), {}, recorder.hooks()), 0);
         ASSERT_EQ(recorder.stops.size(), 1u);
         EXPECT_EQ(recorder.stops[0].message, "error while building Tessik: no menu bar");
         EXPECT_EQ(shell.window("main"), nullptr);
@@ -83,7 +101,7 @@ TEST(Startup, FatalStopsCarryTheirTexts) {
         Recorder recorder;
         auto broken = test_settings();
         broken.start_url = "http://app.example.com/";
-        EXPECT_EQ(run_program(shell, broken, recorder.hooks()), 101);
+        EXPECT_EQ(run_program(shell, broken, {}, recorder.hooks()), 101);
         ASSERT_EQ(recorder.stops.size(), 1u);
         EXPECT_EQ(recorder.stops[0].exit_status, 101);
         EXPECT_NE(recorder.stops[0].message.find("built-in configuration"), std::string::npos);
@@ -98,7 +116,8 @@ TEST(Startup, ExitReachesEveryPluginAndIsNeverRefused) {
     hooks.fatal = [](const FatalStop&) { FAIL() << "no fatal stop expected"; };
     hooks.make_plugins = [&](shell::Shell& s) {
         PluginRegistry registry;
-        for (auto plugin : application_plugins(s, test_settings()).plugins()) {
+        auto shipped = application_plugins(s, test_settings());
+        for (auto plugin : shipped.plugins()) {
             plugin.on_run_event = [&seen, name = plugin.name](const shell::RunEvent& event) {
                 if (event.kind == shell::RunEvent::Kind::Exit) seen.push_back(name);
             };
@@ -106,9 +125,8 @@ TEST(Startup, ExitReachesEveryPluginAndIsNeverRefused) {
         }
         return registry;
     };
-    run_program(shell, test_settings(), hooks);
-    shell.request_exit(0);
-    EXPECT_EQ(shell.exit_code, 0);
+    shell.while_running = [](shell::fake::FakeShell& running) { running.request_exit(3); };
+    EXPECT_EQ(run_program(shell, test_settings(), {}, hooks), 3);
     EXPECT_EQ(seen, (std::vector<std::string>{"deep-link", "opener", "notification", "process", "window-state",
                                               "autostart"}));
 }
@@ -116,13 +134,18 @@ TEST(Startup, ExitReachesEveryPluginAndIsNeverRefused) {
 TEST(Startup, ReactivationBringsTheHiddenWindowBack) {
     shell::fake::FakeShell shell({"tessik", "--at-login"});
     Recorder recorder;
-    run_program(shell, test_settings(), recorder.hooks());
+    shell.while_running = [](shell::fake::FakeShell& running) {
+        auto* window = running.window("main");
+        ASSERT_NE(window, nullptr);
+        window->state.minimized = true;
+        window->state.visible = false;
+        window->state.focused = false;
+        shell::RunEvent reactivated;
+        reactivated.kind = shell::RunEvent::Kind::Reactivated;
+        running.send(reactivated);
+    };
+    run_program(shell, test_settings(), {}, recorder.hooks());
     auto* window = shell.window("main");
-    ASSERT_NE(window, nullptr);
-    window->state.minimized = true;
-    shell::RunEvent reactivated;
-    reactivated.kind = shell::RunEvent::Kind::Reactivated;
-    shell.send(reactivated);
     EXPECT_TRUE(window->state.visible);
     EXPECT_FALSE(window->state.minimized);
     EXPECT_TRUE(window->state.focused);

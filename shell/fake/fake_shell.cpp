@@ -132,7 +132,11 @@ Status FakeWindow::request_close() {
     if (!status) return status;
     WindowEvent event;
     event.kind = WindowEventKind::CloseRequested;
-    emit(event);
+    // A close nobody prevents takes the window off the screen for good.
+    if (!emit(event).close_prevented()) {
+        state.visible = false;
+        m_operations.emplace_back("closed");
+    }
     return {};
 }
 
@@ -140,9 +144,10 @@ Status FakeWindow::start_dragging() { return record("start_dragging"); }
 
 void FakeWindow::add_event_listener(WindowEventListener listener) { m_listeners.push_back(std::move(listener)); }
 
-void FakeWindow::emit(WindowEvent event) {
+WindowEvent FakeWindow::emit(WindowEvent event) {
     for (auto& listener : m_shell.m_window_listeners) listener(*this, event);
     for (auto& listener : m_listeners) listener(*this, event);
+    return event;
 }
 
 FakeShell::FakeShell(std::vector<std::string> arguments) : m_arguments(std::move(arguments)) {}
@@ -204,14 +209,16 @@ void FakeShell::request_exit(int code) {
     running = false;
 }
 
-// The fake loop only reports Ready; the test drives everything after that
-// through send() and the windows, then reads exit_code.
+// The fake loop reports Ready, then runs the test's script; the handler is
+// dropped on return, as the program that owns it may end then.
 int FakeShell::run(RunEventHandler handler) {
     m_run_handler = std::move(handler);
     running = true;
     RunEvent ready;
     ready.kind = RunEvent::Kind::Ready;
     send(ready);
+    if (while_running) while_running(*this);
+    m_run_handler = nullptr;
     return exit_code.value_or(0);
 }
 

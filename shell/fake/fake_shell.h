@@ -84,8 +84,8 @@ public:
     void add_event_listener(WindowEventListener listener) override;
 
     // Delivers an event as the window system would: app-wide listeners
-    // first, then this window's own.
-    void emit(WindowEvent event);
+    // first, then this window's own. Returns the event as they left it.
+    WindowEvent emit(WindowEvent event);
 
     // Makes every later call of the named operation ("show", "is_minimized",
     // ...) fail with message, until cleared.
@@ -139,6 +139,10 @@ public:
     void send(const RunEvent& event);
     void fail_window_creation(std::string message) { m_window_creation_error = std::move(message); }
     void fail_menu(std::string message) { m_menu_error = std::move(message); }
+
+    // What happens while run() holds the "main thread", after Ready: a test
+    // drives the program from here, as the user and the system would.
+    std::function<void(FakeShell&)> while_running;
 
     std::vector<Monitor> monitor_list{{"fake-0", {0, 0}, {1920, 1080}, 1.0}};
     std::optional<MenuBar> installed_menu;

@@ -60,7 +60,7 @@ public:
     GtkWindow* gtk_window() const { return m_window; }
     WebKitWebView* web_view() const { return m_web_view; }
     const WindowConfig& config() const { return m_config; }
-    void emit(WindowEvent event);
+    void emit(WindowEvent& event);
 
     // Signal handlers.
     bool on_delete();

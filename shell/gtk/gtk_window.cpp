@@ -263,7 +263,7 @@ void GtkWindowImpl::execute_editing_command(EditCommand command) {
 
 void GtkWindowImpl::add_event_listener(WindowEventListener listener) { m_listeners.push_back(std::move(listener)); }
 
-void GtkWindowImpl::emit(WindowEvent event) {
+void GtkWindowImpl::emit(WindowEvent& event) {
     for (const auto& listener : m_shell.window_listeners()) listener(*this, event);
     for (const auto& listener : m_listeners) listener(*this, event);
 }

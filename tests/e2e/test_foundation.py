@@ -1,4 +1,5 @@
 """The program starts, shows the hosted page, hides on close and ends on Quit."""
+import json
 import subprocess
 import time
 import unittest
@@ -31,6 +32,11 @@ class Foundation(EndToEnd):
         self.assertEqual(app.terminate(), 0)
 
     def test_at_login_start_keeps_the_window_hidden(self):
+        # Hidden at the last exit: a start at login leaves it hidden.
+        self.state_dir.mkdir(parents=True)
+        (self.state_dir / ".window-state.json").write_text(json.dumps({"main": {
+            "width": 1000, "height": 700, "x": 10, "y": 10, "prev_x": 10, "prev_y": 10,
+            "maximized": False, "visible": False, "decorated": True, "fullscreen": False}}))
         app, _ = self.start_and_load("--at-login")
         time.sleep(1)
         self.assertEqual(self.desktop.visible_windows(), [])
