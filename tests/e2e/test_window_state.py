@@ -1,0 +1,91 @@
+"""The main window comes back with the size, position and state of the last exit."""
+import json
+import time
+import unittest
+
+from harness import EndToEnd
+
+
+class WindowState(EndToEnd):
+    def state_file(self):
+        return self.state_dir / ".window-state.json"
+
+    def maximized(self, window):
+        state = self.desktop.run("xprop", "-id", window, "_NET_WM_STATE").stdout
+        return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
+
+    def wait_geometry(self, window, expected, timeout=10):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            geometry = self.desktop.geometry(window)
+            if geometry == expected:
+                return geometry
+            time.sleep(0.2)
+        return self.desktop.geometry(window)
+
+    def test_without_a_state_file_the_window_shows_and_the_file_appears_at_exit(self):
+        app, _ = self.start_and_load()
+        self.desktop.wait_window()
+        self.assertFalse(self.state_file().exists())
+        self.assertEqual(app.terminate(), 0)
+        saved = json.loads(self.state_file().read_text())
+        self.assertEqual(saved["main"]["width"], 1280)
+        self.assertEqual(saved["main"]["height"], 860)
+        self.assertTrue(saved["main"]["visible"])
+
+    def test_size_and_position_come_back(self):
+        app, _ = self.start_and_load()
+        window = self.desktop.wait_window()
+        self.desktop.run("xdotool", "windowsize", "--sync", window, "900", "640")
+        self.desktop.run("xdotool", "windowmove", "--sync", window, "150", "120")
+        time.sleep(1)
+        before = self.desktop.geometry(window)
+        self.assertEqual(before[2:], (900, 640))
+        self.assertEqual(app.terminate(), 0)
+
+        app, _ = self.start_and_load()
+        window = self.desktop.wait_window()
+        self.assertEqual(self.wait_geometry(window, before), before)
+        self.assertEqual(app.terminate(), 0)
+
+    def test_maximised_comes_back_maximised(self):
+        app, _ = self.start_and_load()
+        window = self.desktop.wait_window()
+        self.desktop.run("wmctrl", "-r", "Tessik", "-b", "add,maximized_vert,maximized_horz")
+        deadline = time.monotonic() + 10
+        while not self.maximized(window) and time.monotonic() < deadline:
+            time.sleep(0.2)
+        self.assertTrue(self.maximized(window))
+        time.sleep(0.5)
+        self.assertEqual(app.terminate(), 0)
+        self.assertTrue(json.loads(self.state_file().read_text())["main"]["maximized"])
+
+        app, _ = self.start_and_load()
+        window = self.desktop.wait_window()
+        deadline = time.monotonic() + 10
+        while not self.maximized(window) and time.monotonic() < deadline:
+            time.sleep(0.2)
+        self.assertTrue(self.maximized(window))
+        self.assertEqual(app.terminate(), 0)
+
+    def test_hidden_at_exit_stays_hidden_at_login(self):
+        app, _ = self.start_and_load()
+        self.desktop.wait_window()
+        self.desktop.run("wmctrl", "-c", "Tessik")
+        self.desktop.wait_no_window()
+        self.assertEqual(app.terminate(), 0)
+        self.assertFalse(json.loads(self.state_file().read_text())["main"]["visible"])
+
+        app, _ = self.start_and_load("--at-login")
+        time.sleep(1.5)
+        self.assertEqual(self.desktop.visible_windows(), [])
+        self.assertEqual(app.terminate(), 0)
+
+        # Without the flag the window shows whatever the file says.
+        app, _ = self.start_and_load()
+        self.desktop.wait_window()
+        self.assertEqual(app.terminate(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
