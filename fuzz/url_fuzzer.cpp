@@ -1,0 +1,28 @@
+// Fuzz target for the URL parser. The input is "URL" or "URL\nBASE".
+// Besides not crashing, a parsed URL must survive a round trip: parsing its
+// serialisation gives the same serialisation.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "web/url.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using tessik::web::Url;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::size_t newline = text.find('\n');
+    const std::string_view input = text.substr(0, newline);
+    const std::optional<Url> base =
+        newline == std::string_view::npos ? std::nullopt : Url::parse(text.substr(newline + 1));
+
+    const std::optional<Url> url = Url::parse(input, base ? &*base : nullptr);
+    if (!url) return 0;
+    (void)url->origin().serialize();
+    (void)url->host();
+    (void)url->search();
+    (void)url->hash();
+    const std::optional<Url> again = Url::parse(url->href());
+    if (!again || again->href() != url->href()) __builtin_trap();
+    return 0;
+}
