@@ -1,0 +1,61 @@
+#include "bridge/command_router.h"
+
+#include <exception>
+
+#include "permissions/command_name.h"
+
+namespace tessik::bridge {
+
+CommandRouter::CommandRouter(shell::Shell& shell, std::shared_ptr<const permissions::PermissionGrant> grant,
+                             const std::vector<Plugin>& plugins)
+    : m_shell(shell), m_grant(std::move(grant)) {
+    for (const auto& plugin : plugins) m_plugins[plugin.name] = CommandTable(plugin.commands.begin(), plugin.commands.end());
+}
+
+void CommandRouter::route(IpcRequest request, const std::string& window_label, Reply reply) const {
+    // This program's web views carry their window's label.
+    const std::string& webview_label = window_label;
+    if (auto allowed = m_grant->check({request.command, window_label, webview_label, request.request_url}); !allowed) {
+        reply(unexpected(allowed.error()));
+        return;
+    }
+    auto name = permissions::split_command_name(request.command);
+    if (!name) {
+        // The application's own handler has no commands.
+        reply(fail("Command " + request.command + " not found"));
+        return;
+    }
+    auto plugin = m_plugins.find(name->plugin);
+    if (plugin == m_plugins.end()) {
+        reply(fail("plugin " + std::string(name->plugin) + " not found"));
+        return;
+    }
+    auto command = plugin->second.find(name->command);
+    if (command == plugin->second.end()) {
+        reply(fail("Command " + std::string(name->command) + " not found"));
+        return;
+    }
+
+    InvokeRequest invoke;
+    invoke.plugin = std::string(name->plugin);
+    invoke.command = std::string(name->command);
+    invoke.body = std::move(request.body);
+    invoke.headers = std::move(request.headers);
+    invoke.window_label = window_label;
+    invoke.url = std::move(request.request_url);
+    m_shell.executor().spawn([&shell = m_shell, handler = command->second, invoke = std::move(invoke),
+                              reply = std::move(reply)]() mutable {
+        CommandContext context(invoke, shell);
+        CommandResult result = fail("Command " + invoke.command + " failed");
+        // A throwing command must not take the worker thread, and with it
+        // the process, down.
+        try {
+            result = handler(context);
+        } catch (const std::exception& error) {
+            result = fail(error.what());
+        }
+        reply(std::move(result));
+    });
+}
+
+}  // namespace tessik::bridge

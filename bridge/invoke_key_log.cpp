@@ -1,0 +1,52 @@
+#include "bridge/invoke_key_log.h"
+
+#include <cstdio>
+
+namespace tessik::bridge {
+
+LogSink standard_error_sink() {
+    return [](const std::string& line) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    };
+}
+
+std::string escape_received_key(std::string_view key) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    const std::size_t shown = key.size() < logged_key_length ? key.size() : logged_key_length;
+    for (std::size_t i = 0; i < shown; ++i) {
+        auto c = static_cast<unsigned char>(key[i]);
+        if (c >= 0x20 && c <= 0x7e && c != '\\' && c != '"') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out += "\\x";
+            out.push_back(digits[c >> 4]);
+            out.push_back(digits[c & 0xf]);
+        }
+    }
+    if (shown < key.size()) out += "...";
+    return out;
+}
+
+std::string key_mismatch_line(std::string_view received_key, std::string_view own_key) {
+    std::string received(received_key);
+    if (!own_key.empty()) {
+        for (auto at = received.find(own_key); at != std::string::npos; at = received.find(own_key, at)) {
+            received.erase(at, own_key.size());
+        }
+    }
+    return "Tessik: dropped a page request with a wrong invoke key (received \"" + escape_received_key(received) +
+           "\")";
+}
+
+bool keys_match(std::string_view expected, std::string_view received) {
+    unsigned char difference = expected.size() == received.size() ? 0 : 1;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        unsigned char other = i < received.size() ? static_cast<unsigned char>(received[i]) : 0;
+        difference |= static_cast<unsigned char>(expected[i]) ^ other;
+    }
+    return difference == 0;
+}
+
+}  // namespace tessik::bridge

@@ -1,0 +1,34 @@
+#pragma once
+
+// What goes back to the page: scheme responses, and the script that settles
+// a callback on the message path.
+
+#include <cstdint>
+#include <string>
+
+#include "bridge/command.h"
+#include "shell/shell.h"
+
+namespace tessik::bridge {
+
+// JSON text that never fails: bytes that are not UTF-8 are replaced.
+std::string json_text(const Json& value);
+
+// 200 with the response-status header: "ok" with the result, or "error"
+// with the error's message as a JSON string.
+shell::SchemeResponse command_reply(const CommandResult& result);
+
+// A transport failure: text/plain, no response-status header, so the page
+// rejects with the text itself.
+shell::SchemeResponse transport_failure(int status, const std::string& text);
+
+shell::SchemeResponse options_reply();
+
+// window.__tessikBridge.runCallback(id, value); raw bytes arrive as an
+// ArrayBuffer, as they do on the scheme path.
+std::string run_callback_script(std::uint32_t id, const Payload& value);
+
+// The script that settles a request on the message path.
+std::string settle_script(std::uint32_t callback, std::uint32_t error, const CommandResult& result);
+
+}  // namespace tessik::bridge

@@ -1,0 +1,34 @@
+#pragma once
+
+// A page request as both transports deliver it, before any check has run.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "bridge/command.h"
+
+namespace tessik::bridge {
+
+inline constexpr std::string_view ipc_name = "ipc";
+inline constexpr std::string_view callback_header = "Tessik-Callback";
+inline constexpr std::string_view error_header = "Tessik-Error";
+inline constexpr std::string_view invoke_key_header = "Tessik-Invoke-Key";
+inline constexpr std::string_view response_header = "Tessik-Response";
+inline constexpr std::string_view invoke_key_property = "__tessikInvokeKey";
+
+struct IpcRequest {
+    std::string command;  // the full name as the page sent it
+    std::string invoke_key;
+    // What the permission check judges the page by: the Origin header on the
+    // scheme path, the web view's page URL on the message path.
+    std::string request_url;
+    std::uint32_t callback = 0;
+    std::uint32_t error = 0;
+    Payload body = Json::object();
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+}  // namespace tessik::bridge

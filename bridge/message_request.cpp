@@ -1,0 +1,63 @@
+#include "bridge/message_request.h"
+
+#include <limits>
+
+namespace tessik::bridge {
+
+namespace {
+
+std::optional<std::uint32_t> id_member(const Json& object, const char* name) {
+    auto found = object.find(name);
+    if (found == object.end() || !found->is_number_unsigned()) return std::nullopt;
+    auto value = found->get<std::uint64_t>();
+    if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
+std::vector<std::pair<std::string, std::string>> option_headers(const Json& object) {
+    std::vector<std::pair<std::string, std::string>> headers;
+    auto options = object.find("options");
+    if (options == object.end() || !options->is_object()) return headers;
+    auto entries = options->find("headers");
+    if (entries == options->end() || !entries->is_object()) return headers;
+    for (const auto& [name, value] : entries->items()) {
+        if (value.is_string()) headers.emplace_back(name, value.get<std::string>());
+    }
+    return headers;
+}
+
+}  // namespace
+
+MessageParse parse_script_message(const shell::ScriptMessage& message) {
+    MessageParse parse{{}, fail("the message is not a JSON object"), std::nullopt};
+    Json object = Json::parse(message.body, nullptr, false);
+    if (!object.is_object()) return parse;
+
+    auto key = object.find(invoke_key_property);
+    if (key != object.end() && key->is_string()) parse.invoke_key = key->get<std::string>();
+    parse.error_id = id_member(object, "error");
+
+    IpcRequest request;
+    auto command = object.find("cmd");
+    if (command == object.end() || !command->is_string()) {
+        parse.request = fail("the message has no command");
+        return parse;
+    }
+    request.command = command->get<std::string>();
+    auto callback = id_member(object, "callback");
+    if (!callback || !parse.error_id) {
+        parse.request = fail("the message has no callback ids");
+        return parse;
+    }
+    request.callback = *callback;
+    request.error = *parse.error_id;
+    request.invoke_key = parse.invoke_key;
+    request.request_url = message.frame_url;
+    auto payload = object.find("payload");
+    if (payload != object.end() && !payload->is_null()) request.body = std::move(*payload);
+    request.headers = option_headers(object);
+    parse.request = std::move(request);
+    return parse;
+}
+
+}  // namespace tessik::bridge

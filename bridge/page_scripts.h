@@ -1,0 +1,42 @@
+#pragma once
+
+// The scripts every document of a bridged web view gets at document start,
+// in the order they must run.
+
+#include <string>
+#include <vector>
+
+namespace tessik::bridge {
+
+enum class FreezePrototype { Off, On };
+
+struct PageScriptSettings {
+    // Z85 text; it goes into the transport's closure and nowhere else.
+    std::string invoke_key;
+    std::string os_name = "linux";
+    std::string window_label = "main";
+    std::string webview_label = "main";
+    FreezePrototype freeze_prototype = FreezePrototype::Off;
+    // Appended to the bridge bundle after its core, each a complete script:
+    // the place for the event dispatch function.
+    std::vector<std::string> bundle_extensions;
+    // After the bundle, in order: the registered plugins' page scripts, then
+    // those of the shell's own modules.
+    std::vector<std::string> plugin_scripts;
+};
+
+// The transport with the key, the OS name and the channel-fetch command
+// written in as JSON strings.
+std::string transport_script(const std::string& invoke_key, const std::string& os_name);
+
+std::string metadata_script(const std::string& window_label, const std::string& webview_label);
+
+// One script: freeze-prototype part when asked for, pattern descriptor,
+// dispatcher, core, then the extensions.
+std::string bridge_bundle(const PageScriptSettings& settings);
+
+// All of them, in injection order: window.ipc, marker and global, transport,
+// metadata, bundle, plugin scripts.
+std::vector<std::string> page_scripts(const PageScriptSettings& settings);
+
+}  // namespace tessik::bridge

@@ -1,0 +1,138 @@
+#include "bridge/scheme_request.h"
+
+#include <strings.h>
+
+#include <charconv>
+
+#include "web/url.h"
+
+namespace tessik::bridge {
+
+namespace {
+
+// Header values a page can send are bytes; only visible ASCII and tab count
+// as text here.
+bool is_printable(std::string_view value) {
+    for (unsigned char c : value) {
+        if (c != '\t' && (c < 0x20 || c > 0x7e)) return false;
+    }
+    return true;
+}
+
+Expected<std::string> text_header(const shell::SchemeRequest& request, std::string_view name) {
+    auto value = request.header(name);
+    if (!value) return fail("missing " + std::string(name) + " header");
+    if (!is_printable(*value)) return fail(std::string(name) + " header value must be a string");
+    return *value;
+}
+
+Expected<std::uint32_t> id_header(const shell::SchemeRequest& request, std::string_view name) {
+    auto text = text_header(request, name);
+    if (!text) return unexpected(text.error());
+    auto id = parse_callback_id(*text);
+    if (!id) return fail(std::string(name) + " header value must be a numeric string");
+    return *id;
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A '%' not followed by two hex digits stays as it is.
+std::string percent_decode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            int high = hex_value(text[i + 1]);
+            int low = hex_value(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out.push_back(static_cast<char>(high * 16 + low));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+// "ipc://localhost/plugin%3Aapp%7Cversion?x" → "plugin:app|version".
+std::string command_of(std::string_view url) {
+    auto scheme_end = url.find("://");
+    std::string_view rest = scheme_end == std::string_view::npos ? url : url.substr(scheme_end + 3);
+    auto path_start = rest.find('/');
+    if (path_start == std::string_view::npos) return {};
+    std::string_view path = rest.substr(path_start + 1);
+    path = path.substr(0, path.find_first_of("?#"));
+    return percent_decode(path);
+}
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+bool is_type(std::string_view content_type, std::string_view expected) {
+    std::string_view essence = trim(content_type.substr(0, content_type.find(';')));
+    return essence.size() == expected.size() && strncasecmp(essence.data(), expected.data(), expected.size()) == 0;
+}
+
+Expected<Payload> read_body(const std::optional<std::string>& content_type, const std::vector<std::uint8_t>& body) {
+    if (content_type && is_type(*content_type, "application/octet-stream")) return Payload{Bytes(body)};
+    if (content_type && is_type(*content_type, "application/json")) {
+        if (body.empty()) return Payload{Json::object()};
+        try {
+            return Payload{Json::parse(body.begin(), body.end())};
+        } catch (const Json::exception& error) {
+            return fail(error.what());
+        }
+    }
+    return fail("content type " + content_type.value_or("(none)") + " is not implemented");
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> parse_callback_id(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+    std::uint32_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+Expected<IpcRequest> parse_scheme_request(const shell::SchemeRequest& request) {
+    IpcRequest parsed;
+    parsed.command = command_of(request.url);
+    const auto content_type = request.header("Content-Type");
+
+    auto key = text_header(request, invoke_key_header);
+    if (!key) return unexpected(key.error());
+    parsed.invoke_key = std::move(*key);
+
+    auto origin = request.header("Origin");
+    if (!origin) return fail("missing Origin header");
+    if (!is_printable(*origin)) return fail("Origin header value must be a string");
+    if (!web::Url::parse(*origin)) return fail("Origin header is not a valid URL");
+    parsed.request_url = *origin;
+
+    auto callback = id_header(request, callback_header);
+    if (!callback) return unexpected(callback.error());
+    parsed.callback = *callback;
+    auto error = id_header(request, error_header);
+    if (!error) return unexpected(error.error());
+    parsed.error = *error;
+
+    auto body = read_body(content_type, request.body);
+    if (!body) return unexpected(body.error());
+    parsed.body = std::move(*body);
+    parsed.headers = request.headers;
+    return parsed;
+}
+
+}  // namespace tessik::bridge

@@ -1,0 +1,45 @@
+#include "bridge/script_sources.h"
+
+#include <cstddef>
+
+#define TESSIK_EMBEDDED(name)                 \
+    extern const unsigned char name[];        \
+    extern const std::size_t name##_size;
+
+namespace tessik::bridge::embedded {
+TESSIK_EMBEDDED(script_ipc)
+TESSIK_EMBEDDED(script_init)
+TESSIK_EMBEDDED(script_transport)
+TESSIK_EMBEDDED(script_metadata)
+TESSIK_EMBEDDED(script_freeze_prototype)
+TESSIK_EMBEDDED(script_pattern)
+TESSIK_EMBEDDED(script_dispatcher)
+TESSIK_EMBEDDED(script_core)
+}  // namespace tessik::bridge::embedded
+
+namespace tessik::bridge {
+
+namespace {
+
+std::string_view view(const unsigned char* bytes, std::size_t size) {
+    return {reinterpret_cast<const char*>(bytes), size};
+}
+
+}  // namespace
+
+std::string_view script_source(ScriptSource source) {
+    using namespace embedded;
+    switch (source) {
+        case ScriptSource::Ipc: return view(script_ipc, script_ipc_size);
+        case ScriptSource::Init: return view(script_init, script_init_size);
+        case ScriptSource::Transport: return view(script_transport, script_transport_size);
+        case ScriptSource::Metadata: return view(script_metadata, script_metadata_size);
+        case ScriptSource::FreezePrototype: return view(script_freeze_prototype, script_freeze_prototype_size);
+        case ScriptSource::Pattern: return view(script_pattern, script_pattern_size);
+        case ScriptSource::Dispatcher: return view(script_dispatcher, script_dispatcher_size);
+        case ScriptSource::Core: return view(script_core, script_core_size);
+    }
+    return {};
+}
+
+}  // namespace tessik::bridge

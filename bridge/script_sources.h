@@ -1,0 +1,13 @@
+#pragma once
+
+// The page scripts as they were compiled in from bridge/scripts/.
+
+#include <string_view>
+
+namespace tessik::bridge {
+
+enum class ScriptSource { Ipc, Init, Transport, Metadata, FreezePrototype, Pattern, Dispatcher, Core };
+
+std::string_view script_source(ScriptSource source);
+
+}  // namespace tessik::bridge

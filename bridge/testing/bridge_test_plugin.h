@@ -1,0 +1,25 @@
+#pragma once
+
+// Developer builds only: commands that let the end-to-end tests and the
+// benchmark exercise the bridge itself, and the grant that lets the page
+// reach them. A release build neither compiles nor links this.
+
+#include "base/expected.h"
+#include "bridge/plugin.h"
+#include "permissions/permission_grant.h"
+
+namespace tessik::bridge::testing {
+
+inline constexpr const char* test_plugin_name = "bridge-test";
+// A no-op scheme, the floor a bridge round trip is measured against.
+inline constexpr const char* bench_scheme = "bench";
+
+// echo: the body back as it came, JSON or raw bytes. header: the request
+// header named by the argument `name`, or null. fail: an error with the
+// argument `message`. Its initialise registers the bench scheme.
+Plugin bridge_test_plugin();
+
+// The shipped grant plus the test plugin's commands for the same pages.
+Expected<permissions::PermissionGrant> grant_with_test_plugin(const permissions::BuildSettings& settings);
+
+}  // namespace tessik::bridge::testing
