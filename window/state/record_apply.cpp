@@ -18,8 +18,8 @@ shell::PhysicalSize saved_size(const shell::Window& window, const WindowStateRec
 
 }  // namespace
 
-Status apply_record(shell::Window& window, const WindowStateRecord& record,
-                    const std::vector<shell::Monitor>& monitors, std::uint32_t flags) {
+Status apply_record(shell::Window& window, const WindowStateRecord& record, const std::vector<shell::Monitor>& monitors,
+                    std::uint32_t flags) {
     if (has_flag(flags, StateFlag::Decorations)) {
         if (auto status = window.set_decorations(record.decorated); !status) return status;
     }
@@ -27,8 +27,8 @@ Status apply_record(shell::Window& window, const WindowStateRecord& record,
     // rectangle onto a monitor it never was on.
     shell::PhysicalSize extent{std::min(record.width, max_window_side), std::min(record.height, max_window_side)};
     if (has_flag(flags, StateFlag::Position) && touches_a_monitor({record.x, record.y}, extent, monitors)) {
-        shell::PhysicalPosition position =
-            record.maximized ? shell::PhysicalPosition{record.prev_x, record.prev_y} : shell::PhysicalPosition{record.x, record.y};
+        shell::PhysicalPosition position = record.maximized ? shell::PhysicalPosition{record.prev_x, record.prev_y}
+                                                            : shell::PhysicalPosition{record.x, record.y};
         if (auto status = window.set_position(clamp_position(position)); !status) return status;
     }
     if (has_flag(flags, StateFlag::Size)) {

@@ -15,7 +15,7 @@ namespace tessik::window {
 // record goes to its position from before the maximise. Sizes and positions
 // are clamped first, so a damaged record cannot ask the window system for
 // the impossible. The first failing operation ends it.
-Status apply_record(shell::Window& window, const WindowStateRecord& record,
-                    const std::vector<shell::Monitor>& monitors, std::uint32_t flags);
+Status apply_record(shell::Window& window, const WindowStateRecord& record, const std::vector<shell::Monitor>& monitors,
+                    std::uint32_t flags);
 
 }  // namespace tessik::window

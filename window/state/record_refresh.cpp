@@ -71,16 +71,19 @@ Expected<WindowStateRecord> capture_record(const shell::Window& window, std::uin
         record.y = position->y;
     }
     if (has_flag(flags, StateFlag::Maximized)) {
-        if (auto status = read_into(window.is_maximized(), record.maximized); !status) return unexpected(status.error());
+        if (auto status = read_into(window.is_maximized(), record.maximized); !status)
+            return unexpected(status.error());
     }
     if (has_flag(flags, StateFlag::Visible)) {
         if (auto status = read_into(window.is_visible(), record.visible); !status) return unexpected(status.error());
     }
     if (has_flag(flags, StateFlag::Decorations)) {
-        if (auto status = read_into(window.is_decorated(), record.decorated); !status) return unexpected(status.error());
+        if (auto status = read_into(window.is_decorated(), record.decorated); !status)
+            return unexpected(status.error());
     }
     if (has_flag(flags, StateFlag::Fullscreen)) {
-        if (auto status = read_into(window.is_fullscreen(), record.fullscreen); !status) return unexpected(status.error());
+        if (auto status = read_into(window.is_fullscreen(), record.fullscreen); !status)
+            return unexpected(status.error());
     }
     return record;
 }

@@ -3,10 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
-
-#include <nlohmann/json.hpp>
 
 namespace tessik::window {
 
@@ -59,16 +58,26 @@ Status store(Expected<T> value, T& target) {
 Status read_field(WindowStateRecord& record, std::size_t index, const Json& value) {
     auto field = field_names[index];
     switch (index) {
-        case 0: return store(read_integer<std::uint32_t>(value, field), record.width);
-        case 1: return store(read_integer<std::uint32_t>(value, field), record.height);
-        case 2: return store(read_integer<std::int32_t>(value, field), record.x);
-        case 3: return store(read_integer<std::int32_t>(value, field), record.y);
-        case 4: return store(read_integer<std::int32_t>(value, field), record.prev_x);
-        case 5: return store(read_integer<std::int32_t>(value, field), record.prev_y);
-        case 6: return store(read_boolean(value, field), record.maximized);
-        case 7: return store(read_boolean(value, field), record.visible);
-        case 8: return store(read_boolean(value, field), record.decorated);
-        default: return store(read_boolean(value, field), record.fullscreen);
+        case 0:
+            return store(read_integer<std::uint32_t>(value, field), record.width);
+        case 1:
+            return store(read_integer<std::uint32_t>(value, field), record.height);
+        case 2:
+            return store(read_integer<std::int32_t>(value, field), record.x);
+        case 3:
+            return store(read_integer<std::int32_t>(value, field), record.y);
+        case 4:
+            return store(read_integer<std::int32_t>(value, field), record.prev_x);
+        case 5:
+            return store(read_integer<std::int32_t>(value, field), record.prev_y);
+        case 6:
+            return store(read_boolean(value, field), record.maximized);
+        case 7:
+            return store(read_boolean(value, field), record.visible);
+        case 8:
+            return store(read_boolean(value, field), record.decorated);
+        default:
+            return store(read_boolean(value, field), record.fullscreen);
     }
 }
 

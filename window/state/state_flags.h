@@ -19,9 +19,7 @@ enum class StateFlag : std::uint32_t {
 
 inline constexpr std::uint32_t all_state_flags = 63;
 
-constexpr bool has_flag(std::uint32_t flags, StateFlag flag) {
-    return (flags & static_cast<std::uint32_t>(flag)) != 0;
-}
+constexpr bool has_flag(std::uint32_t flags, StateFlag flag) { return (flags & static_cast<std::uint32_t>(flag)) != 0; }
 
 // Bits beyond the six known ones mean the caller asks for something this
 // service cannot do; refuse rather than silently ignore them.

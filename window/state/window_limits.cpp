@@ -35,7 +35,8 @@ bool touches_a_monitor(shell::PhysicalPosition corner, shell::PhysicalSize size,
     std::int64_t top = corner.y;
     std::int64_t right = left + size.width;
     std::int64_t bottom = top + size.height;
-    const std::array<std::array<std::int64_t, 2>, 4> corners = {{{left, top}, {right, top}, {left, bottom}, {right, bottom}}};
+    const std::array<std::array<std::int64_t, 2>, 4> corners = {
+        {{left, top}, {right, top}, {left, bottom}, {right, bottom}}};
     return std::any_of(monitors.begin(), monitors.end(), [&](const shell::Monitor& monitor) {
         return std::any_of(corners.begin(), corners.end(),
                            [&](const auto& point) { return lies_on(point[0], point[1], monitor); });

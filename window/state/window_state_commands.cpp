@@ -43,8 +43,7 @@ CommandResult answer(const Status& status) {
 
 }  // namespace
 
-std::map<std::string, bridge::CommandHandler> make_window_state_commands(
-    std::shared_ptr<WindowStateService> service) {
+std::map<std::string, bridge::CommandHandler> make_window_state_commands(std::shared_ptr<WindowStateService> service) {
     std::map<std::string, bridge::CommandHandler> commands;
 
     commands["filename"] = [service](CommandContext&) -> CommandResult {

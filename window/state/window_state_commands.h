@@ -13,7 +13,6 @@ namespace tessik::window {
 // command executor; the save and the restore are carried out whole on the
 // main thread, where the window operations and the event listeners run, so
 // the command holds no lock while it waits.
-std::map<std::string, bridge::CommandHandler> make_window_state_commands(
-    std::shared_ptr<WindowStateService> service);
+std::map<std::string, bridge::CommandHandler> make_window_state_commands(std::shared_ptr<WindowStateService> service);
 
 }  // namespace tessik::window

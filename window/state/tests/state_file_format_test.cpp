@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "x": -20, "y": 30, "prev_x": 1, "prev_y": 2, "maximized": true, "visible": false,
                      "decorated": false, "fullscreen": true}})",
                  varied_record},
-        ReadCase{"later_label_wins", R"({"main": [1, 1, 1, 1, 1, 1, false, true, true, false], "main": )" +
-                                         record_with("x", "-20") + "}",
+        ReadCase{"later_label_wins",
+                 R"({"main": [1, 1, 1, 1, 1, 1, false, true, true, false], "main": )" + record_with("x", "-20") + "}",
                  varied_record},
         // A record replaced by a later one must still be valid.
         ReadCase{"replaced_record_invalid", R"({"main": [1, 1], "main": )" + record_with("x", "-20") + "}",
@@ -119,8 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"second_value_after_object", R"({"main": )" + record_with("x", "-20") + "} {}", std::nullopt},
         ReadCase{"text_after_object", R"({"main": )" + record_with("x", "-20") + "}x", std::nullopt},
         ReadCase{"top_level_array", "[" + record_with("x", "-20") + "]", std::nullopt},
-        ReadCase{"record_not_object", R"({"main": 5})", std::nullopt},
-        ReadCase{"empty_text", "", std::nullopt},
+        ReadCase{"record_not_object", R"({"main": 5})", std::nullopt}, ReadCase{"empty_text", "", std::nullopt},
         ReadCase{"cut_short", std::string(example_text).substr(0, 60), std::nullopt}),
     [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
 

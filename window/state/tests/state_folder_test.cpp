@@ -20,8 +20,8 @@ TEST(StateFolder, LinuxUsesTheXdgConfigHome) {
 
 TEST(StateFolder, LinuxFallsBackToDotConfigForAMissingOrRelativeXdgConfigHome) {
     TempHome home;
-    for (std::optional<std::string> value : {std::optional<std::string>{}, std::optional<std::string>{"relative"},
-                                             std::optional<std::string>{""}}) {
+    for (std::optional<std::string> value :
+         {std::optional<std::string>{}, std::optional<std::string>{"relative"}, std::optional<std::string>{""}}) {
         ScopedVariable config("XDG_CONFIG_HOME", value);
         auto folder = state_folder(StateFolderProfile::Linux, "com.example.app");
         ASSERT_TRUE(folder) << folder.error().message;

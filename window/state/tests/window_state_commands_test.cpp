@@ -46,13 +46,13 @@ class CommandFlags : public WindowStateFixture, public testing::WithParamInterfa
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandFlags,
     testing::Values(
-        FlagsCase{"absent", Json(), std::nullopt},
-        FlagsCase{"zero", Json(0), std::nullopt},
+        FlagsCase{"absent", Json(), std::nullopt}, FlagsCase{"zero", Json(0), std::nullopt},
         FlagsCase{"all", Json::parse("63"), std::nullopt},
         FlagsCase{"first_invalid", Json::parse("64"), "Invalid state flags bits: 64"},
         FlagsCase{"largest_u32", Json::parse("4294967295"), "Invalid state flags bits: 4294967295"},
         // Not an unsigned 32-bit value at all: refused before the bits are looked at.
-        FlagsCase{"negative", Json::parse("-1"), "invalid args `flags` for command `{}`: expected an unsigned 32-bit integer, found -1"},
+        FlagsCase{"negative", Json::parse("-1"),
+                  "invalid args `flags` for command `{}`: expected an unsigned 32-bit integer, found -1"},
         FlagsCase{"above_u32", Json::parse("4294967296"),
                   "invalid args `flags` for command `{}`: expected an unsigned 32-bit integer, found 4294967296"},
         FlagsCase{"fraction", Json::parse("1.5"),
@@ -87,8 +87,8 @@ TEST_P(CommandFlags, RestoreChecksFlagsBeforeLookingForTheWindow) {
     Json body = {{"label", "nowhere"}};
     if (!GetParam().flags.is_null()) body["flags"] = GetParam().flags;
     auto result = invoke("restore_state", body);
-    EXPECT_EQ(error_of(result), expected_error(GetParam().error.value_or("Couldn't find window with label: nowhere"),
-                                               "restore_state"));
+    EXPECT_EQ(error_of(result),
+              expected_error(GetParam().error.value_or("Couldn't find window with label: nowhere"), "restore_state"));
 }
 
 TEST_F(Commands, SaveWithNullFlagsUsesTheConfiguredOnes) {

@@ -76,36 +76,35 @@ class ResizeEvents : public Events, public testing::WithParamInterface<ResizeCas
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResizeEvents,
-    testing::Values(
-        ResizeCase{"normal", [](auto&) {}, true},
-        ResizeCase{"maximised", [](auto& window) { window.state.maximized = true; }, false},
-        ResizeCase{"minimised", [](auto& window) { window.state.minimized = true; }, false},
-        // Only a decorated, resizable window counts as maximised.
-        ResizeCase{"maximised_undecorated",
-                   [](auto& window) {
-                       window.state.maximized = true;
-                       window.state.decorated = false;
-                   },
-                   true},
-        ResizeCase{"maximised_not_resizable",
-                   [](auto& window) {
-                       window.state.maximized = true;
-                       window.state.resizable = false;
-                   },
-                   true},
-        // A query that fails counts as "no".
-        ResizeCase{"maximised_query_fails",
-                   [](auto& window) {
-                       window.state.maximized = true;
-                       window.fail_on("is_maximized", "unknown");
-                   },
-                   true},
-        ResizeCase{"minimised_query_fails",
-                   [](auto& window) {
-                       window.state.minimized = true;
-                       window.fail_on("is_minimized", "unknown");
-                   },
-                   true}),
+    testing::Values(ResizeCase{"normal", [](auto&) {}, true},
+                    ResizeCase{"maximised", [](auto& window) { window.state.maximized = true; }, false},
+                    ResizeCase{"minimised", [](auto& window) { window.state.minimized = true; }, false},
+                    // Only a decorated, resizable window counts as maximised.
+                    ResizeCase{"maximised_undecorated",
+                               [](auto& window) {
+                                   window.state.maximized = true;
+                                   window.state.decorated = false;
+                               },
+                               true},
+                    ResizeCase{"maximised_not_resizable",
+                               [](auto& window) {
+                                   window.state.maximized = true;
+                                   window.state.resizable = false;
+                               },
+                               true},
+                    // A query that fails counts as "no".
+                    ResizeCase{"maximised_query_fails",
+                               [](auto& window) {
+                                   window.state.maximized = true;
+                                   window.fail_on("is_maximized", "unknown");
+                               },
+                               true},
+                    ResizeCase{"minimised_query_fails",
+                               [](auto& window) {
+                                   window.state.minimized = true;
+                                   window.fail_on("is_minimized", "unknown");
+                               },
+                               true}),
     [](const auto& info) { return info.param.name; });
 
 TEST_P(ResizeEvents, AreRecordedOnlyForANormalWindow) {

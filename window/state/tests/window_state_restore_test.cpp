@@ -169,14 +169,15 @@ INSTANTIATE_TEST_SUITE_P(
         // The fake window's minimum is 360 x 560.
         ClampCase{"zero_size", rectangle(10, 10, 0, 0), {360, 560}, shell::PhysicalPosition{10, 10}},
         ClampCase{"below_minimum", rectangle(10, 10, 100, 900), {360, 900}, shell::PhysicalPosition{10, 10}},
-        ClampCase{"huge_size", rectangle(10, 10, 4294967295u, 100000), {32767, 32767},
-                  shell::PhysicalPosition{10, 10}},
+        ClampCase{"huge_size", rectangle(10, 10, 4294967295u, 100000), {32767, 32767}, shell::PhysicalPosition{10, 10}},
         // Only the absurd width would have reached the monitor.
-        ClampCase{"huge_width_reaching_back", rectangle(-2147483647 - 1, 10, 4294967295u, 600), {32767, 600},
-                  std::nullopt},
-        ClampCase{"position_at_the_integer_limit", rectangle(2147483647, 2147483647, 800, 600), {800, 600},
-                  std::nullopt},
-        ClampCase{"maximised_far_away", maximised_with_prev(-2147483647 - 1, 2147483647), {800, 600},
+        ClampCase{
+            "huge_width_reaching_back", rectangle(-2147483647 - 1, 10, 4294967295u, 600), {32767, 600}, std::nullopt},
+        ClampCase{
+            "position_at_the_integer_limit", rectangle(2147483647, 2147483647, 800, 600), {800, 600}, std::nullopt},
+        ClampCase{"maximised_far_away",
+                  maximised_with_prev(-2147483647 - 1, 2147483647),
+                  {800, 600},
                   shell::PhysicalPosition{-32768, 32767}}),
     [](const auto& info) { return info.param.name; });
 
