@@ -176,6 +176,11 @@ GtkWindowImpl* GtkShell::window_for(WebKitWebView* view) {
     return nullptr;
 }
 
+std::string engine_version() {
+    return "WebKitGTK " + std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) +
+           "." + std::to_string(webkit_get_micro_version());
+}
+
 std::vector<Monitor> GtkShell::monitors() {
     std::vector<Monitor> result;
     GdkDisplay* display = gdk_display_get_default();

@@ -22,6 +22,9 @@ struct ShellOptions {
     std::vector<std::uint8_t> window_icon_rgba;
 };
 
+// The web-view engine and its version, e.g. "WebKitGTK 2.50.1".
+std::string engine_version();
+
 std::unique_ptr<Shell> make_shell(int argc, char** argv, ShellOptions options);
 
 }  // namespace tessik::shell::gtk
