@@ -41,5 +41,6 @@ int main(int argc, char** argv) {
     tessik::app::DesktopServices desktop;
     desktop.open_url = [&system_open](const std::string& url) { return system_open.open(url, std::nullopt); };
     desktop.downloads_folder = tessik::shell::user_download_dir;
+    desktop.engine_version = tessik::shell::gtk::engine_version();
     return tessik::app::run_program(*shell, settings, std::move(desktop));
 }

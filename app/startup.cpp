@@ -7,7 +7,13 @@
 
 #include "app/invoke_key.h"
 #include "app/plugins.h"
+#include "bridge/builtin_modules.h"
+#include "bridge/ipc_host.h"
+#include "bridge/page_scripts.h"
 #include "window/main/main_window.h"
+#if TESSIK_BRIDGE_TESTING
+#include "bridge/testing/bridge_test_plugin.h"
+#endif
 
 namespace tessik::app {
 
@@ -50,6 +56,41 @@ Expected<BuiltinValues> build_values_on_large_stack(const BuildSettings& setting
     return std::move(*job.result);
 }
 
+namespace {
+
+Expected<permissions::PermissionGrant> build_grant(const BuiltinValues& values) {
+    const permissions::BuildSettings settings{values.config().start_url};
+#if TESSIK_BRIDGE_TESTING
+    return bridge::testing::grant_with_test_plugin(settings);
+#else
+    return permissions::PermissionGrant::shipped(settings);
+#endif
+}
+
+// The application's plugins in registration order, then the shell's own
+// modules: the order of both command lookup and page scripts.
+std::vector<bridge::Plugin> bridged_plugins(const PluginRegistry& registry, const BuiltinValues& values,
+                                            const std::string& engine_version) {
+    std::vector<bridge::Plugin> plugins = registry.plugins();
+    const auto& package = values.package();
+    auto modules = bridge::builtin_modules(
+        {values.config().product_name, package.version.to_string(), values.config().identifier, engine_version});
+    plugins.insert(plugins.end(), modules.begin(), modules.end());
+    return plugins;
+}
+
+std::vector<std::string> page_scripts(const std::string& invoke_key, const BuiltinValues& values,
+                                      const std::vector<bridge::Plugin>& plugins) {
+    bridge::PageScriptSettings settings;
+    settings.invoke_key = invoke_key;
+    settings.freeze_prototype =
+        values.config().freeze_prototype ? bridge::FreezePrototype::On : bridge::FreezePrototype::Off;
+    for (const auto& plugin : plugins) settings.plugin_scripts.push_back(plugin.page_script);
+    return bridge::page_scripts(settings);
+}
+
+}  // namespace
+
 int run_program(shell::Shell& shell, const BuildSettings& settings, DesktopServices desktop, StartupHooks hooks) {
     auto key = draw_invoke_key();
     if (!key) {
@@ -58,14 +99,19 @@ int run_program(shell::Shell& shell, const BuildSettings& settings, DesktopServi
     }
 
     PluginRegistry plugins = hooks.make_plugins ? hooks.make_plugins(shell) : application_plugins(shell, settings);
+#if TESSIK_BRIDGE_TESTING
+    plugins.add(bridge::testing::bridge_test_plugin());
+#endif
 
     // The values are built below, before the loop can report Ready, so the
     // setup step reads them through this slot.
     auto values = std::make_shared<std::optional<BuiltinValues>>();
-    auto setup = [values, desktop](shell::Shell& running) -> Status {
+    auto scripts = std::make_shared<std::vector<std::string>>();
+    auto setup = [values, scripts, desktop](shell::Shell& running) -> Status {
         const BuiltinValues& built = **values;
         window::MainWindowSettings window_settings;
         window_settings.start_url = built.config().start_url;
+        window_settings.user_scripts = *scripts;
         auto handlers = window::make_web_content_handlers(
             {built.config().app_host, built.config().challenge_host, desktop.open_url, desktop.downloads_folder});
         window_settings.on_navigation = handlers.on_navigation;
@@ -85,10 +131,22 @@ int run_program(shell::Shell& shell, const BuildSettings& settings, DesktopServi
     if (!built) return 101;
     values->emplace(std::move(*built));
 
+    auto grant = build_grant(**values);
+    if (!grant) {
+        hooks.fatal({"failed to build the permission grant: " + grant.error().message, 101});
+        return 101;
+    }
+
     if (auto status = application.build(**values); !status) {
         hooks.fatal({"error while building Tessik: " + status.error().message, 1});
         return 1;
     }
+
+    // The message handler must be known before the setup step makes the window.
+    auto bridged = bridged_plugins(application.plugins(), **values, desktop.engine_version);
+    *scripts = page_scripts(*key, **values, bridged);
+    bridge::install_ipc_host(shell, {*key, std::make_shared<const permissions::PermissionGrant>(std::move(*grant)),
+                                     std::move(bridged)});
     return application.run();
 }
 

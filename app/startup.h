@@ -18,6 +18,8 @@ struct DesktopServices {
     // Opens a URL with the system's default handler.
     window::OpenUrl open_url;
     window::DesktopDownloadsFolder downloads_folder;
+    // The web-view engine, answered to the page's shell-version query.
+    std::string engine_version;
 };
 
 struct StartupHooks {

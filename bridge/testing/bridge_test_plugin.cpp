@@ -31,8 +31,9 @@ Plugin bridge_test_plugin() {
     plugin.commands["header"] = header;
     plugin.commands["fail"] = failure;
     plugin.initialise = [](shell::Shell& shell) -> Status {
-        shell.register_uri_scheme(bench_scheme, [](const shell::SchemeRequest&, shell::SchemeResponder respond) {
+        shell.register_uri_scheme(bench_scheme, [](const shell::SchemeRequest& request, shell::SchemeResponder respond) {
             shell::SchemeResponse response;
+            response.body = request.body;
             response.headers.emplace_back("Access-Control-Allow-Origin", "*");
             respond(std::move(response));
         });

@@ -11,7 +11,8 @@
 namespace tessik::bridge::testing {
 
 inline constexpr const char* test_plugin_name = "bridge-test";
-// A no-op scheme, the floor a bridge round trip is measured against.
+// A scheme that answers with the request body and does nothing else: the
+// floor a bridge round trip is measured against.
 inline constexpr const char* bench_scheme = "bench";
 
 // echo: the body back as it came, JSON or raw bytes. header: the request

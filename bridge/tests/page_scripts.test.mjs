@@ -1,0 +1,241 @@
+// Runs the real page scripts against a stand-in window: a recording message
+// handler and a fetch that the test answers.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import vm from "node:vm";
+
+const dir = process.env.TESSIK_BRIDGE_SCRIPTS;
+const KEY = "Qz7#kP0a!vL3mN9x@wR2";
+const source = (name) => readFileSync(`${dir}/${name}.js`, "utf8");
+const filled = (name, values) =>
+  Object.entries(values).reduce((text, [k, v]) => text.replace(k, JSON.stringify(v)), source(name));
+
+const scripts = {
+  ipc: () => source("ipc"),
+  init: () => source("init"),
+  transport: () =>
+    filled("transport", {
+      __TESSIK_INVOKE_KEY__: KEY,
+      __TESSIK_OS_NAME__: "linux",
+      __TESSIK_CHANNEL_FETCH_COMMAND__: "plugin:__channel__|fetch",
+    }),
+  metadata: () => filled("metadata", { __TESSIK_WINDOW_LABEL__: "main", __TESSIK_WEBVIEW_LABEL__: "main" }),
+  pattern: () => source("pattern"),
+  dispatcher: () => source("dispatcher"),
+  core: () => source("core"),
+};
+const injectionOrder = ["ipc", "init", "transport", "metadata", "pattern", "dispatcher", "core"];
+
+function reply(body, headers) {
+  return new Response(body, { status: 200, headers });
+}
+
+function page({ respond = () => reply("null", { "Content-Type": "application/json", "Tessik-Response": "ok" }) } = {}) {
+  const posted = [];
+  const fetches = [];
+  const warnings = [];
+  const intervals = [];
+  const sandbox = {
+    webkit: { messageHandlers: { ipc: { postMessage: (message) => posted.push(message) } } },
+    fetch: (url, init) => {
+      fetches.push({ url, init });
+      return Promise.resolve().then(() => respond(url, init));
+    },
+    Headers,
+    crypto: globalThis.crypto,
+    setInterval: (fn, ms) => {
+      intervals.push(ms);
+      return setInterval(fn, ms);
+    },
+    clearInterval,
+    console: { warn: (...args) => warnings.push(args.join(" ")), error: (...args) => warnings.push(args.join(" ")) },
+  };
+  sandbox.window = sandbox;
+  const context = vm.createContext(sandbox);
+  const run = (code) => vm.runInContext(code, context);
+  const load = (...names) => names.forEach((name) => run(scripts[name]()));
+  return { run, load, posted, fetches, warnings, intervals, bridge: () => run("window.__tessikBridge") };
+}
+
+function loaded(options) {
+  const p = page(options);
+  p.load(...injectionOrder);
+  return p;
+}
+
+const settle = () => new Promise((resolve) => setTimeout(resolve, 10));
+
+test("globals have the specified attributes", () => {
+  const p = loaded();
+  const marker = p.run("Object.getOwnPropertyDescriptor(window, 'isTessik')");
+  assert.deepEqual([marker.value, marker.writable, marker.configurable, marker.enumerable], [true, false, false, false]);
+  const global = p.run("Object.getOwnPropertyDescriptor(window, '__tessikBridge')");
+  assert.deepEqual([global.writable, global.configurable, global.enumerable], [false, false, false]);
+  const bridge = p.bridge();
+  assert.deepEqual(Object.keys(bridge), ["plugins"]);
+  for (const name of ["postMessage", "metadata", "__tessikPattern", "ipc", "convertFileSrc", "transformCallback",
+    "unregisterCallback", "runCallback", "callbacks", "invoke"]) {
+    const member = Object.getOwnPropertyDescriptor(bridge, name);
+    assert.ok(member, name);
+    assert.deepEqual([member.writable, member.configurable, member.enumerable], [false, false, false], name);
+  }
+  assert.deepEqual(Object.getOwnPropertyNames(bridge), ["plugins", "postMessage", "metadata", "__tessikPattern",
+    "ipc", "convertFileSrc", "transformCallback", "unregisterCallback", "runCallback", "callbacks", "invoke"]);
+  assert.deepEqual(JSON.parse(JSON.stringify(bridge.metadata)),
+    { currentWindow: { label: "main" }, currentWebview: { label: "main" } });
+  assert.ok(Object.isFrozen(bridge.__tessikPattern));
+  assert.equal(bridge.__tessikPattern.pattern, "brownfield");
+  assert.ok(Object.isFrozen(bridge.ipc));
+  assert.ok(p.run("Object.isFrozen(window.ipc)"));
+});
+
+test("an existing bridge global is kept", () => {
+  const p = page();
+  p.run("Object.defineProperty(window, '__tessikBridge', { value: { plugins: { early: 1 } } })");
+  p.load(...injectionOrder);
+  assert.equal(p.bridge().plugins.early, 1);
+});
+
+test("no page-visible member or function source holds the invoke key", () => {
+  const p = loaded();
+  const bridge = p.bridge();
+  assert.ok(!bridge.postMessage.toString().includes(KEY));
+  for (const name of Object.getOwnPropertyNames(bridge)) {
+    const value = bridge[name];
+    const text = typeof value === "function" ? value.toString() : JSON.stringify(value) ?? "";
+    assert.ok(!text.includes(KEY), name);
+  }
+  assert.ok(!p.run("window.ipc.postMessage.toString()").includes(KEY));
+});
+
+test("JSON calls go to the scheme with the bridge's headers last", async () => {
+  const p = loaded({ respond: () => reply('{"ok":1}', { "Content-Type": "application/json", "Tessik-Response": "ok" }) });
+  const result = await p.bridge().invoke("plugin:a|b", { x: 1 }, { headers: { "X-A": "1", "Tessik-Callback": "999" } });
+  assert.deepEqual(result, { ok: 1 });
+  const [{ url, init }] = p.fetches;
+  assert.equal(url, "ipc://localhost/plugin%3Aa%7Cb");
+  assert.equal(init.method, "POST");
+  assert.equal(init.body, '{"x":1}');
+  assert.equal(init.headers.get("Content-Type"), "application/json");
+  assert.equal(init.headers.get("X-A"), "1");
+  assert.equal(init.headers.get("Tessik-Invoke-Key"), KEY);
+  assert.notEqual(init.headers.get("Tessik-Callback"), "999");
+  assert.match(init.headers.get("Tessik-Callback"), /^\d+$/);
+  assert.match(init.headers.get("Tessik-Error"), /^\d+$/);
+  assert.equal(p.bridge().callbacks.size, 0, "both one-shot callbacks are gone once settled");
+});
+
+test("payload encoding", async () => {
+  const cases = [
+    ["new Uint8Array([1, 2, 255])", "application/octet-stream", [1, 2, 255]],
+    ["new Uint8Array([7, 8]).buffer", "application/octet-stream", [7, 8]],
+    ["[3, 4]", "application/octet-stream", [3, 4]],
+    ["new Uint16Array([258])", "application/octet-stream", [2, 1]],
+    ["({ m: new Map([['k', 1]]), u: new Uint8Array([5]), b: new Uint8Array([6]).buffer })", "application/json",
+      '{"m":{"k":1},"u":[5],"b":[6]}'],
+    ["({ channel: { __tessikToBridge: () => '__CHANNEL__:42' } })", "application/json",
+      '{"channel":"__CHANNEL__:42"}'],
+  ];
+  for (const [expression, type, expected] of cases) {
+    const p = loaded();
+    await p.run(`window.__tessikBridge.invoke("c", ${expression})`);
+    const { init } = p.fetches[0];
+    assert.equal(init.headers.get("Content-Type"), type, expression);
+    if (type === "application/json") {
+      assert.equal(init.body, expected, expression);
+    } else {
+      const bytes = new Uint8Array(init.body.buffer ?? init.body, init.body.byteOffset ?? 0, init.body.byteLength);
+      assert.deepEqual(Array.from(bytes), expected, expression);
+    }
+  }
+});
+
+test("replies are decoded by content type and routed by the response header", async () => {
+  const cases = [
+    [{ "Content-Type": "application/json", "Tessik-Response": "ok" }, '"fine"', "resolve", "fine"],
+    [{ "Content-Type": "application/json, application/json", "Tessik-Response": "ok" }, "[1]", "resolve", [1]],
+    [{ "Content-Type": "text/plain", "Tessik-Response": "ok" }, "words", "resolve", "words"],
+    [{ "Content-Type": "application/json", "Tessik-Response": "error" }, '"Command x not found"', "reject",
+      "Command x not found"],
+    // Transport failures carry no response header: the text is the reason.
+    [{ "Content-Type": "text/plain" }, "missing Origin header", "reject", "missing Origin header"],
+  ];
+  for (const [headers, body, outcome, expected] of cases) {
+    const p = loaded({ respond: () => reply(body, headers) });
+    const settled = await p.bridge().invoke("c").then((v) => ["resolve", v], (e) => ["reject", e]);
+    assert.deepEqual(settled, [outcome, expected], body);
+  }
+  const p = loaded({ respond: () => reply(new Uint8Array([9, 8]), { "Content-Type": "application/octet-stream", "Tessik-Response": "ok" }) });
+  const bytes = await p.bridge().invoke("c");
+  assert.deepEqual(Array.from(new Uint8Array(bytes)), [9, 8]);
+});
+
+test("a blocked scheme falls back to the message handler once and for all", async () => {
+  const p = loaded({ respond: () => { throw new TypeError("Load failed"); } });
+  const first = p.bridge().invoke("plugin:a|b", { n: 1 }, { headers: { "X-A": "1" } });
+  await settle();
+  assert.equal(p.fetches.length, 1);
+  assert.equal(p.posted.length, 1);
+  assert.equal(p.warnings.length, 1);
+  const sent = JSON.parse(p.posted[0]);
+  assert.equal(sent.cmd, "plugin:a|b");
+  assert.deepEqual(sent.payload, { n: 1 });
+  assert.equal(sent.__tessikInvokeKey, KEY);
+  assert.deepEqual(sent.options, { headers: { "X-A": "1" }, customProtocolIpcBlocked: true });
+  // The host answers by evaluating runCallback; a second answer finds nothing.
+  p.bridge().runCallback(sent.callback, "done");
+  assert.equal(await first, "done");
+  p.bridge().runCallback(sent.callback, "again");
+  assert.equal(p.warnings.length, 2);
+  assert.match(p.warnings[1], new RegExp(String(sent.callback)));
+
+  const second = p.bridge().invoke("plugin:a|c", new Uint8Array([1, 2]).buffer);
+  await settle();
+  assert.equal(p.fetches.length, 1, "later calls skip the scheme");
+  const raw = JSON.parse(p.posted[1]);
+  assert.equal(raw.options.customProtocolIpcBlocked, true);
+  p.bridge().runCallback(raw.error, "refused");
+  await assert.rejects(second, (reason) => reason === "refused");
+});
+
+test("calls made before the dispatcher exists are queued and sent in order", async () => {
+  const p = page({ respond: (url) => reply(JSON.stringify(url), { "Content-Type": "application/json", "Tessik-Response": "ok" }) });
+  // The core on its own, as page code that runs ahead of the dispatcher sees it.
+  p.load("ipc", "init", "transport", "metadata", "core");
+  const calls = [p.bridge().invoke("first"), p.bridge().invoke("second"), p.bridge().invoke("third")];
+  await new Promise((resolve) => setTimeout(resolve, 80));
+  assert.equal(p.fetches.length, 0);
+  assert.deepEqual(p.intervals, [50], "one poll per page, every 50 ms");
+  p.load("pattern", "dispatcher");
+  assert.deepEqual(await Promise.all(calls), ["ipc://localhost/first", "ipc://localhost/second", "ipc://localhost/third"]);
+  assert.deepEqual(p.fetches.map((f) => f.url), ["ipc://localhost/first", "ipc://localhost/second", "ipc://localhost/third"]);
+  assert.deepEqual(p.intervals, [50]);
+});
+
+test("transformCallback and convertFileSrc", () => {
+  const p = loaded();
+  const bridge = p.bridge();
+  const seen = [];
+  const once = bridge.transformCallback((v) => seen.push(v), true);
+  const kept = bridge.transformCallback((v) => seen.push(v));
+  bridge.runCallback(once, 1);
+  bridge.runCallback(once, 2);
+  bridge.runCallback(kept, 3);
+  bridge.runCallback(kept, 4);
+  bridge.unregisterCallback(kept);
+  bridge.runCallback(kept, 5);
+  assert.deepEqual(seen, [1, 3, 4]);
+  assert.ok(Number.isInteger(once) && once >= 0 && once <= 0xffffffff);
+  assert.equal(bridge.convertFileSrc("/tmp/a b.png"), "asset://localhost/%2Ftmp%2Fa%20b.png");
+  assert.equal(bridge.convertFileSrc("x", "media"), "media://localhost/x");
+});
+
+test("the dispatcher ignores replacements of the page's own handles", async () => {
+  const p = loaded();
+  // Page code replacing fetch or JSON later cannot watch the bridge's requests.
+  p.run("window.fetch = () => { throw new Error('page fetch') }; JSON.stringify = () => 'x';");
+  await p.bridge().invoke("c", { a: 1 });
+  assert.equal(p.fetches.length, 1);
+  assert.equal(p.fetches[0].init.body, '{"a":1}');
+});
