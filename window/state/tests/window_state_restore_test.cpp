@@ -138,7 +138,8 @@ TEST_P(RestorePosition, SetsThePositionOnlyWhenACornerIsOnAMonitor) {
     const auto& operations = window.operations();
     bool positioned = std::find(operations.begin(), operations.end(), "set_position") != operations.end();
     EXPECT_EQ(positioned, GetParam().position.has_value());
-    if (GetParam().position) EXPECT_EQ(window.state.outer_position, *GetParam().position);
+    // A window that is not placed stays where the fake window system put it.
+    EXPECT_EQ(window.state.outer_position, GetParam().position.value_or(shell::PhysicalPosition{0, 0}));
     EXPECT_EQ(window.state.inner_size, (shell::PhysicalSize{GetParam().record.width, GetParam().record.height}));
 }
 
@@ -189,7 +190,8 @@ TEST_P(RestoreClamping, AppliesOnlyWhatTheWindowSystemTakes) {
     const auto& operations = window.operations();
     bool positioned = std::find(operations.begin(), operations.end(), "set_position") != operations.end();
     EXPECT_EQ(positioned, GetParam().position.has_value());
-    if (GetParam().position) EXPECT_EQ(window.state.outer_position, *GetParam().position);
+    // A window that is not placed stays where the fake window system put it.
+    EXPECT_EQ(window.state.outer_position, GetParam().position.value_or(shell::PhysicalPosition{0, 0}));
 }
 
 TEST_F(Restore, AFailingOperationEndsTheRestoreButTheWindowIsStillFollowed) {
