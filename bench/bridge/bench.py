@@ -1,0 +1,56 @@
+"""Drives the real program through the bridge benchmark page, once per
+transport path, and prints round trips per second and p50/p99 latency next
+to the floor: a bare fetch to a no-op scheme in the same web view."""
+import sys
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parents[1] / "tests" / "e2e"))
+
+from harness import App, Desktop, Server  # noqa: E402
+
+PATHS = {
+    # The ipc scheme is reachable: every call is a fetch.
+    "scheme": ("", {}),
+    # connect-src leaves out ipc: the page falls back to the message handler.
+    "message": ("connect-src 'self' bench:", {"json": 300, "mib": 8, "mib16": 2}),
+}
+
+
+def run_path(name, policy, counts):
+    server = Server()
+    desktop = Desktop()
+    body = (HERE / "bench.html").read_bytes()
+    hash_part = "&".join(f"{key}={value}" for key, value in counts.items())
+    if hash_part:
+        body = body.replace(b"location.hash.slice(1)", f'"{hash_part}"'.encode())
+    headers = [("Content-Security-Policy", policy)] if policy else []
+    server.routes["/"] = lambda handler: (200, body, "text/html; charset=utf-8", headers)
+    app = App(desktop)
+    try:
+        report = server.wait_report("bench", timeout=600)
+    finally:
+        app.kill()
+        desktop.close()
+        server.close()
+    if "error" in report:
+        raise SystemExit(f"{name}: {report['error']}")
+    return report["results"]
+
+
+def main():
+    print(f"{'path':8} {'case':16} {'calls':>6} {'per s':>10} {'p50 ms':>9} {'p99 ms':>9} {'p50 vs floor':>13}")
+    for name, (policy, counts) in PATHS.items():
+        results = run_path(name, policy, counts)
+        floors = {r["name"].replace("floor ", ""): r for r in results if r["name"].startswith("floor")}
+        for result in results:
+            ratio = ""
+            if result["name"].startswith("invoke"):
+                base = floors[result["name"].replace("invoke ", "")]
+                ratio = f"{result['p50'] / base['p50']:.2f}x" if base["p50"] > 0 else "-"
+            print(f"{name:8} {result['name']:16} {result['count']:>6} {result['perSecond']:>10.1f} "
+                  f"{result['p50']:>9.3f} {result['p99']:>9.3f} {ratio:>13}")
+
+
+if __name__ == "__main__":
+    main()
