@@ -39,17 +39,19 @@ def run_path(name, policy, counts):
 
 
 def main():
-    print(f"{'path':8} {'case':16} {'calls':>6} {'per s':>10} {'p50 ms':>9} {'p99 ms':>9} {'p50 vs floor':>13}")
+    print(f"{'path':8} {'case':16} {'calls':>6} {'per s':>10} {'p50 ms':>9} {'p99 ms':>9} {'p50 vs floor':>13} "
+          f"{'mean vs floor':>14}")
     for name, (policy, counts) in PATHS.items():
         results = run_path(name, policy, counts)
         floors = {r["name"].replace("floor ", ""): r for r in results if r["name"].startswith("floor")}
         for result in results:
-            ratio = ""
+            ratio = mean_ratio = ""
             if result["name"].startswith("invoke"):
                 base = floors[result["name"].replace("invoke ", "")]
                 ratio = f"{result['p50'] / base['p50']:.2f}x" if base["p50"] > 0 else "-"
+                mean_ratio = f"{base['perSecond'] / result['perSecond']:.2f}x"
             print(f"{name:8} {result['name']:16} {result['count']:>6} {result['perSecond']:>10.1f} "
-                  f"{result['p50']:>9.3f} {result['p99']:>9.3f} {ratio:>13}")
+                  f"{result['p50']:>9.3f} {result['p99']:>9.3f} {ratio:>13} {mean_ratio:>14}")
 
 
 if __name__ == "__main__":
