@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <type_traits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -70,10 +72,37 @@ using CommandHandler = std::function<CommandResult(CommandContext&)>;
 
 inline CommandResult null_result() { return Payload{Json(nullptr)}; }
 
+namespace detail {
+
+// The JSON library converts any number to any arithmetic type, wrapping -1
+// to 4294967295 and cutting 1.5 to 1; an argument must fit exactly instead.
+template <class T>
+std::optional<std::string> out_of_range(const Json& value) {
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        if (!value.is_number_integer()) return "expected an integer, found " + value.dump();
+        if (value.is_number_unsigned()) {
+            if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
+                return "the number " + value.dump() + " is out of range";
+            }
+        } else {
+            auto number = value.get<std::int64_t>();
+            if (number < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+                (number > 0 && static_cast<std::uint64_t>(number) >
+                                   static_cast<std::uint64_t>(std::numeric_limits<T>::max()))) {
+                return "the number " + value.dump() + " is out of range";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace detail
+
 template <class T>
 Expected<std::optional<T>> CommandContext::optional(const std::string& key) const {
     const Json* value = lookup(key);
     if (!value || value->is_null()) return std::optional<T>{};
+    if (auto why = detail::out_of_range<T>(*value)) return unexpected(invalid(key, *why));
     try {
         return std::optional<T>{value->get<T>()};
     } catch (const Json::exception& error) {
