@@ -8,8 +8,7 @@
   const osName = __TESSIK_OS_NAME__;
   // Named here for the channel code that builds on this transport.
   const channelFetchCommand = __TESSIK_CHANNEL_FETCH_COMMAND__;
-  // WebView2 reaches custom schemes only through http://<scheme>.localhost.
-  const schemeBase = osName === "windows" ? "http://ipc.localhost/" : "ipc://localhost/";
+  const schemeBase = "ipc://localhost/";
 
   const bridge = window.__tessikBridge;
   const fetch = window.fetch.bind(window);
