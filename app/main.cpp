@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "app/build_settings.h"
@@ -42,5 +44,11 @@ int main(int argc, char** argv) {
     desktop.open_url = [&system_open](const std::string& url) { return system_open.open(url, std::nullopt); };
     desktop.downloads_folder = tessik::shell::user_download_dir;
     desktop.engine_version = tessik::shell::gtk::engine_version();
-    return tessik::app::run_program(*shell, settings, std::move(desktop));
+    int code = tessik::app::run_program(*shell, settings, std::move(desktop));
+    // Everything worth keeping was saved when the loop reported its exit. A
+    // page command still running on a worker may be waiting for the main
+    // thread, which no longer turns; tearing the shell down would wait for
+    // it forever, so the process ends here instead.
+    std::fflush(nullptr);
+    std::exit(code);
 }
