@@ -1,7 +1,6 @@
 #include "app/process.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -20,7 +19,6 @@ void prepare_process() {
         }
     }
     std::signal(SIGPIPE, SIG_IGN);
-    pthread_setname_np(pthread_self(), "main");
 }
 
 }  // namespace tessik::app
