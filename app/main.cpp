@@ -25,8 +25,14 @@ tessik::shell::gtk::ShellOptions shell_options(const tessik::app::BuildSettings&
     // Without a home folder the page's data lives in memory only.
     if (auto data = tessik::base::xdg_data_home()) options.data_directory = *data / settings.identifier;
     if (app::build::developer_build && *app::build::trusted_certificate) {
+        // The local certificate is good for this machine's own names only,
+        // never for a real host.
         options.trusted_certificate = app::build::trusted_certificate;
-        if (auto start = tessik::web::Url::parse(settings.start_url)) options.trusted_host = start->hostname();
+        std::vector<std::string> hosts{settings.challenge_host};
+        if (auto start = tessik::web::Url::parse(settings.start_url)) hosts.push_back(start->hostname());
+        for (const auto& host : hosts) {
+            if (host == "localhost" || host == "127.0.0.1") options.trusted_hosts.push_back(host);
+        }
     }
     options.window_icon_rgba.assign(app::embedded::default_window_icon,
                                     app::embedded::default_window_icon + app::embedded::default_window_icon_size);

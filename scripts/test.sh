@@ -7,7 +7,7 @@ build=build/test
 
 scripts/install-deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTESSIK_DEVELOPER_BUILD=ON -DTESSIK_START_URL=https://localhost:47443/ \
+  -DTESSIK_DEVELOPER_BUILD=ON -DTESSIK_START_URL=https://localhost:47443/ -DTESSIK_CHALLENGE_HOST=127.0.0.1 \
   -DTESSIK_IDENTIFIER=com.tessik.desktop.test >/dev/null
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j2

@@ -86,12 +86,13 @@ void GtkShell::create_web_context() {
         g_object_unref(data_manager);
     }
 
-    if (!m_options.trusted_certificate.empty() && !m_options.trusted_host.empty()) {
+    if (!m_options.trusted_certificate.empty() && !m_options.trusted_hosts.empty()) {
         GError* error = nullptr;
         GTlsCertificate* certificate = g_tls_certificate_new_from_file(m_options.trusted_certificate.c_str(), &error);
         if (certificate) {
-            webkit_web_context_allow_tls_certificate_for_host(m_context, certificate,
-                                                              m_options.trusted_host.c_str());
+            for (const auto& host : m_options.trusted_hosts) {
+                webkit_web_context_allow_tls_certificate_for_host(m_context, certificate, host.c_str());
+            }
             g_object_unref(certificate);
         } else {
             g_printerr("cannot read the trusted certificate: %s\n", error->message);

@@ -15,9 +15,9 @@ struct ShellOptions {
     std::string application_id;
     // Where the page's cookies, storage and cache persist.
     std::filesystem::path data_directory;
-    // Developer builds only: a PEM certificate trusted for trusted_host.
+    // Developer builds only: a PEM certificate trusted for these hosts.
     std::string trusted_certificate;
-    std::string trusted_host;
+    std::vector<std::string> trusted_hosts;
     // 32x32 RGBA pixels for every window.
     std::vector<std::uint8_t> window_icon_rgba;
 };

@@ -1,10 +1,8 @@
 """The page bridge from a real page in the real window: both transports,
 raw payloads, refusals and the invoke-key check.
 
-A page on another host cannot be shown here: the navigation policy keeps
-other hosts out of the window, and the scheme path takes the Origin that
-the web view sets. The refusal for other pages is covered by the bridge's
-unit tests on both paths."""
+The test build names 127.0.0.1 as its challenge host, so a page of the test
+server under that name is let into the window as a page of another origin."""
 import unittest
 
 from harness import PAGES, EndToEnd
@@ -40,6 +38,14 @@ class Bridge(EndToEnd):
         self.assertEqual(results["postMessageSource"], POST_MESSAGE_SOURCE)
         self.assertEqual(results["callbacksLeft"], 0)
         self.assertEqual(results["warnings"], 0, "every call went over the scheme")
+        self.assertEqual(app.terminate(), 0)
+
+    def test_a_page_on_another_host_is_refused_by_the_grant(self):
+        app = self.start(scenario="bridge_other_host.html")
+        results = self.server.wait_report("results", timeout=90)
+        self.assertTrue(results["origin"].startswith("https://127.0.0.1:"), results["origin"])
+        for command in ("plugin:autostart|enable", "plugin:app|version", "hello"):
+            self.assertEqual(results[command], {"ok": False, "error": f"Command {command} not allowed by ACL"})
         self.assertEqual(app.terminate(), 0)
 
     def test_a_blocked_scheme_falls_back_to_messages(self):
