@@ -64,10 +64,11 @@ public:
 
     // Signal handlers.
     bool on_delete();
-    void on_configure();
+    void on_configure(const GdkEventConfigure& configure);
     void on_window_state(GdkWindowState state);
     void on_focus(bool focused);
     void on_scale_factor();
+    void on_theme_setting();
     bool on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
     void on_create(WebKitNavigationAction* action);
     void on_script_message(const std::string& name, WebKitJavascriptResult* result);
@@ -89,6 +90,7 @@ private:
     GdkWindowState m_state = GdkWindowState(0);
     std::optional<PhysicalSize> m_last_size;
     std::optional<PhysicalPosition> m_last_position;
+    Theme m_theme = Theme::Light;
     std::vector<WindowEventListener> m_listeners;
 };
 

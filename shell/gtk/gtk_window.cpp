@@ -12,6 +12,21 @@ int to_logical(double physical, double scale) { return static_cast<int>(std::lro
 
 Expected<bool> state_flag(GdkWindowState state, GdkWindowState flag) { return (state & flag) != 0; }
 
+// Dark when the desktop asks applications for their dark variant, or when
+// its theme is itself a dark variant ("Adwaita-dark", "Adwaita:dark").
+Theme desktop_theme() {
+    GtkSettings* settings = gtk_settings_get_default();
+    if (!settings) return Theme::Light;
+    gboolean prefer_dark = FALSE;
+    gchar* name = nullptr;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name, nullptr);
+    std::string theme = name ? name : "";
+    g_free(name);
+    for (auto& c : theme) c = static_cast<char>(g_ascii_tolower(c));
+    const bool dark_name = theme.ends_with("-dark") || theme.ends_with(":dark");
+    return prefer_dark || dark_name ? Theme::Dark : Theme::Light;
+}
+
 }  // namespace
 
 GtkWindowImpl::GtkWindowImpl(GtkShell& shell, WindowConfig config) : m_shell(shell), m_config(std::move(config)) {
@@ -74,12 +89,15 @@ GtkWindowImpl::GtkWindowImpl(GtkShell& shell, WindowConfig config) : m_shell(she
                          return window->on_delete();
                      }),
                      this);
-    g_signal_connect_after(m_window, "configure-event",
-                           G_CALLBACK(+[](GtkWidget*, GdkEvent*, GtkWindowImpl* window) -> gboolean {
-                               window->on_configure();
-                               return FALSE;
-                           }),
-                           this);
+    // GtkWindow's own handler stops the emission, so a handler connected
+    // after it never runs; this one runs first and reads the new size from
+    // the event, as the window has not taken it yet.
+    g_signal_connect(m_window, "configure-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventConfigure* event, GtkWindowImpl* window) -> gboolean {
+                         window->on_configure(*event);
+                         return FALSE;
+                     }),
+                     this);
     g_signal_connect(m_window, "window-state-event",
                      G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, GtkWindowImpl* window) -> gboolean {
                          window->on_window_state(event->new_window_state);
@@ -99,6 +117,14 @@ GtkWindowImpl::GtkWindowImpl(GtkShell& shell, WindowConfig config) : m_shell(she
     g_signal_connect(m_window, "notify::scale-factor",
                      G_CALLBACK(+[](GObject*, GParamSpec*, GtkWindowImpl* window) { window->on_scale_factor(); }),
                      this);
+    m_theme = desktop_theme();
+    if (GtkSettings* settings = gtk_settings_get_default()) {
+        for (const char* signal : {"notify::gtk-application-prefer-dark-theme", "notify::gtk-theme-name"}) {
+            g_signal_connect(settings, signal,
+                             G_CALLBACK(+[](GObject*, GParamSpec*, GtkWindowImpl* window) { window->on_theme_setting(); }),
+                             this);
+        }
+    }
     g_signal_connect(m_web_view, "decide-policy",
                      G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                     GtkWindowImpl* window) -> gboolean {
@@ -118,6 +144,8 @@ GtkWindowImpl::GtkWindowImpl(GtkShell& shell, WindowConfig config) : m_shell(she
 }
 
 GtkWindowImpl::~GtkWindowImpl() {
+    // The settings object outlives every window.
+    if (GtkSettings* settings = gtk_settings_get_default()) g_signal_handlers_disconnect_by_data(settings, this);
     if (m_window) gtk_widget_destroy(GTK_WIDGET(m_window));
 }
 
@@ -275,8 +303,10 @@ bool GtkWindowImpl::on_delete() {
     return event.close_prevented();
 }
 
-void GtkWindowImpl::on_configure() {
-    auto size = inner_size();
+void GtkWindowImpl::on_configure(const GdkEventConfigure& configure) {
+    const double factor = scale();
+    std::optional<PhysicalSize> size = PhysicalSize{static_cast<std::uint32_t>(configure.width * factor),
+                                                    static_cast<std::uint32_t>(configure.height * factor)};
     auto position = outer_position();
     if (size && (!m_last_size || !(*m_last_size == *size))) {
         m_last_size = *size;
@@ -307,6 +337,18 @@ void GtkWindowImpl::on_scale_factor() {
     event.kind = WindowEventKind::ScaleFactorChanged;
     event.scale_factor = scale();
     if (auto size = inner_size()) event.size = *size;
+    emit(event);
+}
+
+void GtkWindowImpl::on_theme_setting() {
+    // Both settings may change for one switch of theme; the page hears of
+    // each change of the outcome once.
+    Theme theme = desktop_theme();
+    if (theme == m_theme) return;
+    m_theme = theme;
+    WindowEvent event;
+    event.kind = WindowEventKind::ThemeChanged;
+    event.theme = theme;
     emit(event);
 }
 
