@@ -8,6 +8,8 @@
 #include "app/invoke_key.h"
 #include "app/plugins.h"
 #include "bridge/builtin_modules.h"
+#include "bridge/channels/channel_fetch_plugin.h"
+#include "bridge/events/window_events.h"
 #include "bridge/ipc_host.h"
 #include "bridge/page_scripts.h"
 #include "window/main/main_window.h"
@@ -69,13 +71,20 @@ Expected<permissions::PermissionGrant> build_grant(const BuiltinValues& values) 
 
 // The application's plugins in registration order, then the shell's own
 // modules: the order of both command lookup and page scripts.
+struct PageLinks {
+    std::shared_ptr<bridge::EventHub> events;
+    std::shared_ptr<bridge::ChannelDataQueue> channels;
+};
+
 std::vector<bridge::Plugin> bridged_plugins(const PluginRegistry& registry, const BuiltinValues& values,
-                                            const std::string& engine_version) {
+                                            const std::string& engine_version, const PageLinks& links) {
     std::vector<bridge::Plugin> plugins = registry.plugins();
     const auto& package = values.package();
     auto modules = bridge::builtin_modules(
-        {values.config().product_name, package.version.to_string(), values.config().identifier, engine_version});
+        {{values.config().product_name, package.version.to_string(), values.config().identifier, engine_version},
+         links.events});
     plugins.insert(plugins.end(), modules.begin(), modules.end());
+    plugins.push_back(bridge::channel_fetch_plugin(links.channels));
     return plugins;
 }
 
@@ -83,6 +92,7 @@ std::vector<std::string> page_scripts(const std::string& invoke_key, const Built
                                       const std::vector<bridge::Plugin>& plugins) {
     bridge::PageScriptSettings settings;
     settings.invoke_key = invoke_key;
+    settings.bundle_extensions.push_back(bridge::event_dispatch_script());
     settings.freeze_prototype =
         values.config().freeze_prototype ? bridge::FreezePrototype::On : bridge::FreezePrototype::Off;
     for (const auto& plugin : plugins) settings.plugin_scripts.push_back(plugin.page_script);
@@ -98,9 +108,13 @@ int run_program(shell::Shell& shell, const BuildSettings& settings, DesktopServi
         return 1;
     }
 
+    // Shared by the plugins that emit events or stream on channels and by
+    // the bridge's own modules.
+    const PageLinks links{std::make_shared<bridge::EventHub>(shell), std::make_shared<bridge::ChannelDataQueue>()};
+
     PluginRegistry plugins = hooks.make_plugins ? hooks.make_plugins(shell) : application_plugins(shell, settings);
 #if TESSIK_BRIDGE_TESTING
-    plugins.add(bridge::testing::bridge_test_plugin());
+    plugins.add(bridge::testing::bridge_test_plugin({links.events, links.channels}));
 #endif
 
     // The values are built below, before the loop can report Ready, so the
@@ -143,10 +157,11 @@ int run_program(shell::Shell& shell, const BuildSettings& settings, DesktopServi
     }
 
     // The message handler must be known before the setup step makes the window.
-    auto bridged = bridged_plugins(application.plugins(), **values, desktop.engine_version);
+    auto bridged = bridged_plugins(application.plugins(), **values, desktop.engine_version, links);
     *scripts = page_scripts(*key, **values, bridged);
     bridge::install_ipc_host(shell, {*key, std::make_shared<const permissions::PermissionGrant>(std::move(*grant)),
                                      std::move(bridged)});
+    bridge::forward_window_events(shell, links.events);
     return application.run();
 }
 

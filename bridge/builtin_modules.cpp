@@ -1,5 +1,9 @@
 #include "bridge/builtin_modules.h"
 
+#include "bridge/events/event_module.h"
+#include "bridge/script_sources.h"
+#include "bridge/window_module.h"
+
 namespace tessik::bridge {
 
 namespace {
@@ -31,12 +35,18 @@ Plugin app_module(const AppInfo& info) {
     return app;
 }
 
-std::vector<Plugin> builtin_modules(const AppInfo& info) {
+std::vector<Plugin> builtin_modules(const BuiltinModuleSettings& settings) {
     std::vector<Plugin> modules;
-    modules.push_back(app_module(info));
-    for (const char* name : {"event", "image", "menu", "path", "resources", "webview", "window"}) {
-        modules.push_back(module(name));
-    }
+    Plugin path = module("path");
+    path.page_script = std::string(script_source(ScriptSource::Path));
+    modules.push_back(std::move(path));
+    modules.push_back(event_module(settings.events));
+    modules.push_back(window_module(settings.os_name));
+    Plugin webview = module("webview");
+    webview.page_script = std::string(script_source(ScriptSource::Print));
+    modules.push_back(std::move(webview));
+    modules.push_back(app_module(settings.app));
+    for (const char* name : {"image", "menu", "resources"}) modules.push_back(module(name));
     return modules;
 }
 

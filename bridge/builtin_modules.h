@@ -1,13 +1,16 @@
 #pragma once
 
-// The shell's own modules as plugins: app, event, image, menu, path,
-// resources, webview and window, registered after the application's plugins.
-// Of their commands only the app queries answer yet; every other command is
-// "Command {} not found" until its module is built.
+// The shell's own modules as plugins: path, event, window, webview, app,
+// image, menu and resources, registered after the application's plugins.
+// Their order is that of their page scripts: path separators, the event
+// global, drag regions, the print override. Commands not built yet answer
+// "Command {} not found".
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "bridge/events/event_hub.h"
 #include "bridge/plugin.h"
 
 namespace tessik::bridge {
@@ -20,10 +23,16 @@ struct AppInfo {
     std::string shell_version;
 };
 
+struct BuiltinModuleSettings {
+    AppInfo app;
+    std::shared_ptr<EventHub> events;
+    std::string os_name = "linux";
+};
+
 // version, name, shell_version, identifier, bundle_type,
 // supports_multiple_windows.
 Plugin app_module(const AppInfo& info);
 
-std::vector<Plugin> builtin_modules(const AppInfo& info);
+std::vector<Plugin> builtin_modules(const BuiltinModuleSettings& settings);
 
 }  // namespace tessik::bridge

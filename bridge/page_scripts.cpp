@@ -38,6 +38,14 @@ std::string metadata_script(const std::string& window_label, const std::string& 
     return script;
 }
 
+std::string event_dispatch_script() { return std::string(script_source(ScriptSource::EventDispatch)); }
+
+std::string zoom_hotkey_script(const std::string& os_name) {
+    std::string script(script_source(ScriptSource::ZoomHotkeys));
+    fill(script, "__TESSIK_OS_NAME__", json_string(os_name));
+    return script;
+}
+
 std::string bridge_bundle(const PageScriptSettings& settings) {
     std::string bundle;
     auto append = [&bundle](std::string_view part) {
@@ -63,6 +71,7 @@ std::vector<std::string> page_scripts(const PageScriptSettings& settings) {
     for (const auto& script : settings.plugin_scripts) {
         if (!script.empty()) scripts.push_back(script);
     }
+    if (settings.zoom_hotkeys == ZoomHotkeys::On) scripts.push_back(zoom_hotkey_script(settings.os_name));
     return scripts;
 }
 

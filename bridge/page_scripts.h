@@ -9,6 +9,7 @@
 namespace tessik::bridge {
 
 enum class FreezePrototype { Off, On };
+enum class ZoomHotkeys { Off, On };
 
 struct PageScriptSettings {
     // Z85 text; it goes into the transport's closure and nowhere else.
@@ -23,7 +24,14 @@ struct PageScriptSettings {
     // After the bundle, in order: the registered plugins' page scripts, then
     // those of the shell's own modules.
     std::vector<std::string> plugin_scripts;
+    // Last, for a web view whose zoom-hotkey setting is on.
+    ZoomHotkeys zoom_hotkeys = ZoomHotkeys::Off;
 };
+
+// The bundle part that hands emitted events to page listeners.
+std::string event_dispatch_script();
+
+std::string zoom_hotkey_script(const std::string& os_name);
 
 // The transport with the key, the OS name and the channel-fetch command
 // written in as JSON strings.
@@ -36,7 +44,7 @@ std::string metadata_script(const std::string& window_label, const std::string& 
 std::string bridge_bundle(const PageScriptSettings& settings);
 
 // All of them, in injection order: window.ipc, marker and global, transport,
-// metadata, bundle, plugin scripts.
+// metadata, bundle, plugin scripts, the zoom-hotkey script when asked for.
 std::vector<std::string> page_scripts(const PageScriptSettings& settings);
 
 }  // namespace tessik::bridge

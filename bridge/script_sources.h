@@ -6,7 +6,8 @@
 
 namespace tessik::bridge {
 
-enum class ScriptSource { Ipc, Init, Transport, Metadata, FreezePrototype, Pattern, Dispatcher, Core };
+enum class ScriptSource { Ipc, Init, Transport, Metadata, FreezePrototype, Pattern, Dispatcher, Core,
+    EventDispatch, Listen, Emit, EventGlobal, Path, DragRegion, Print, ZoomHotkeys, ChannelFetch };
 
 std::string_view script_source(ScriptSource source);
 

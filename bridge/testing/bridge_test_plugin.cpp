@@ -1,5 +1,7 @@
 #include "bridge/testing/bridge_test_plugin.h"
 
+#include "bridge/channels/channel.h"
+#include "bridge/events/event_target.h"
 #include "permissions/shipped_catalogue.h"
 #include "web/url.h"
 
@@ -22,14 +24,56 @@ CommandResult failure(CommandContext& context) {
     return fail(*message);
 }
 
+CommandResult emit(CommandContext& context, EventHub& hub) {
+    auto event = context.required<std::string>("event");
+    if (!event) return unexpected(event.error());
+    auto payload = context.optional<Json>("payload");
+    auto target_json = context.optional<Json>("target");
+    auto count = context.optional<std::uint32_t>("count");
+    if (!payload || !target_json || !count) return fail("invalid emit arguments");
+    std::optional<EventTarget> target;
+    if (*target_json) {
+        auto parsed = parse_event_target(**target_json);
+        if (!parsed) return unexpected(parsed.error());
+        target = *parsed;
+    }
+    const Json value = payload->value_or(Json(nullptr));
+    for (std::uint32_t i = 0; i < count->value_or(1); ++i) {
+        Status status = target ? hub.emit_to(*target, *event, value) : hub.emit(*event, value);
+        if (!status) return unexpected(status.error());
+    }
+    return null_result();
+}
+
+CommandResult stream(CommandContext& context, const std::shared_ptr<ChannelDataQueue>& queue) {
+    auto channel = Channel::from_argument(context, "channel", queue);
+    if (!channel) return unexpected(channel.error());
+    auto messages = context.optional<std::vector<Json>>("messages");
+    auto byte_lengths = context.optional<std::vector<std::uint32_t>>("bytes");
+    auto repeat = context.optional<std::uint32_t>("repeat");
+    if (!messages || !byte_lengths || !repeat) return fail("invalid stream arguments");
+    for (std::uint32_t round = 0; round < repeat->value_or(1); ++round) {
+        for (const auto& message : messages->value_or(std::vector<Json>{})) channel->send(Payload{message});
+        for (std::uint32_t length : byte_lengths->value_or(std::vector<std::uint32_t>{})) {
+            Bytes bytes(length);
+            for (std::uint32_t i = 0; i < length; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + length);
+            channel->send(Payload{std::move(bytes)});
+        }
+    }
+    channel->close();
+    return null_result();
+}
+
 }  // namespace
 
-Plugin bridge_test_plugin() {
+Plugin bridge_test_plugin(TestPluginLinks links) {
     Plugin plugin;
     plugin.name = test_plugin_name;
     plugin.commands["echo"] = echo;
     plugin.commands["header"] = header;
     plugin.commands["fail"] = failure;
+    plugin.commands["emit"] = [hub = links.events](CommandContext& context) { return emit(context, *hub); };
+    plugin.commands["stream"] = [queue = links.channels](CommandContext& context) { return stream(context, queue); };
     plugin.initialise = [](shell::Shell& shell) -> Status {
         shell.register_uri_scheme(bench_scheme, [](const shell::SchemeRequest& request, shell::SchemeResponder respond) {
             shell::SchemeResponse response;
@@ -45,8 +89,9 @@ Plugin bridge_test_plugin() {
 Expected<permissions::PermissionGrant> grant_with_test_plugin(const permissions::BuildSettings& settings) {
     auto catalogue = permissions::shipped_catalogue();
     if (!catalogue) return unexpected(catalogue.error());
-    auto added = catalogue->add(permissions::generate_entry(test_plugin_name, {"echo", "header", "fail"},
-                                                            {"allow-echo", "allow-header", "allow-fail"}));
+    auto added = catalogue->add(permissions::generate_entry(
+        test_plugin_name, {"echo", "header", "fail", "emit", "stream"},
+        {"allow-echo", "allow-header", "allow-fail", "allow-emit", "allow-stream"}));
     if (!added) return unexpected(added.error());
     auto start = web::Url::parse(settings.start_url);
     if (!start) return fail("the start URL `" + settings.start_url + "` does not parse");

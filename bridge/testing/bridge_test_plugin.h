@@ -4,7 +4,11 @@
 // benchmark exercise the bridge itself, and the grant that lets the page
 // reach them. A release build neither compiles nor links this.
 
+#include <memory>
+
 #include "base/expected.h"
+#include "bridge/channels/channel_data_queue.h"
+#include "bridge/events/event_hub.h"
 #include "bridge/plugin.h"
 #include "permissions/permission_grant.h"
 
@@ -15,10 +19,19 @@ inline constexpr const char* test_plugin_name = "bridge-test";
 // floor a bridge round trip is measured against.
 inline constexpr const char* bench_scheme = "bench";
 
+struct TestPluginLinks {
+    std::shared_ptr<EventHub> events;
+    std::shared_ptr<ChannelDataQueue> channels;
+};
+
 // echo: the body back as it came, JSON or raw bytes. header: the request
 // header named by the argument `name`, or null. fail: an error with the
-// argument `message`. Its initialise registers the bench scheme.
-Plugin bridge_test_plugin();
+// argument `message`. emit: the host emits `event` with `payload`, to
+// `target` when given, `count` times (default 1). stream: on the channel
+// `channel`, the JSON values of `messages`, then raw messages of the
+// lengths in `bytes`, all of it `repeat` times (default 1), then the end.
+// Its initialise registers the bench scheme.
+Plugin bridge_test_plugin(TestPluginLinks links);
 
 // The shipped grant plus the test plugin's commands for the same pages.
 Expected<permissions::PermissionGrant> grant_with_test_plugin(const permissions::BuildSettings& settings);

@@ -2,12 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/fake/fake_shell.h"
+
 namespace tessik::bridge {
 
-TEST(BuiltinModules, AreTheShellsModulesWithoutTrayOrUpdater) {
+TEST(BuiltinModules, AreTheShellsModulesWithoutTrayOrUpdaterInPageScriptOrder) {
+    shell::fake::FakeShell shell;
     std::vector<std::string> names;
-    for (const auto& module : builtin_modules({"Tessik", "1.0.0", "id", "engine"})) names.push_back(module.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"app", "event", "image", "menu", "path", "resources", "webview", "window"}));
+    std::vector<std::string> with_scripts;
+    for (const auto& module : builtin_modules({{"Tessik", "1.0.0", "id", "engine"}, std::make_shared<EventHub>(shell)})) {
+        names.push_back(module.name);
+        if (!module.page_script.empty()) with_scripts.push_back(module.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"path", "event", "window", "webview", "app", "image", "menu", "resources"}));
+    // Path separators, the event global, drag regions, the print override.
+    EXPECT_EQ(with_scripts, (std::vector<std::string>{"path", "event", "window", "webview"}));
 }
 
 TEST(BuiltinModules, AppAnswersOnlyItsQueries) {

@@ -48,7 +48,8 @@ protected:
             return Payload{Json(*flag)};
         };
         std::vector<Plugin> plugins{probe};
-        for (auto& module : builtin_modules({"Tessik", "1.0.0", "com.example.tessik", "FakeWebView 1.0"})) {
+        for (auto& module : builtin_modules(
+                 {{"Tessik", "1.0.0", "com.example.tessik", "FakeWebView 1.0"}, std::make_shared<EventHub>(shell)})) {
             plugins.push_back(std::move(module));
         }
         install_ipc_host(shell, {kKey, std::make_shared<const permissions::PermissionGrant>(std::move(*grant)),
@@ -232,7 +233,7 @@ TEST_F(IpcHostTest, RefusalsAndLookupsInTheirOrder) {
         // The check comes first: an unknown plugin is not granted either.
         {"plugin:nowhere|thing", kAppOrigin, "Command plugin:nowhere|thing not allowed by ACL"},
         {"plugin:app|register_listener", kAppOrigin, "Command register_listener not found"},
-        {"plugin:window|internal_toggle_maximize", kAppOrigin, "Command internal_toggle_maximize not found"},
+        {"plugin:window|is_maximized", kAppOrigin, "Command is_maximized not found"},
         {"plugin:autostart|enable", kOtherOrigin, "Command plugin:autostart|enable not allowed by ACL"},
         {"plugin:autostart|enable|more", kAppOrigin, "Command plugin:autostart|enable|more not allowed by ACL"},
         {"plugin:app|exit", kAppOrigin, "Command plugin:app|exit not allowed by ACL"},
