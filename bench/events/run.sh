@@ -5,13 +5,5 @@
 set -eu
 build=${1:-build/events}
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-case $build in /*) ;; *) build=$root/$build ;; esac
-cert=$(sed -n 's/^TESSIK_TRUSTED_CERTIFICATE:FILEPATH=//p' "$build/CMakeCache.txt")
-start=$(sed -n 's/^TESSIK_START_URL:STRING=//p' "$build/CMakeCache.txt")
-export TESSIK_BINARY="$build/app/tessik"
-export TESSIK_CERT_DIR="$(dirname "$cert")"
-export TESSIK_TEST_PORT="$(echo "$start" | sed -n 's|^https://localhost:\([0-9]*\)/$|\1|p')"
-export TESSIK_IDENTIFIER="$(sed -n 's/^TESSIK_IDENTIFIER:STRING=//p' "$build/CMakeCache.txt")"
-export PYTHONDONTWRITEBYTECODE=1
-exec dbus-run-session -- python3 "$here/bench.py"
+. "$here/../real_program_env.sh"
+exec "$root/tests/e2e/run-isolated.sh" python3 "$here/bench.py"
