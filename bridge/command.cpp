@@ -1,14 +1,11 @@
 #include "bridge/command.h"
 
-#include <strings.h>
+#include "base/headers.h"
 
 namespace tessik::bridge {
 
 std::optional<std::string> InvokeRequest::header(std::string_view name) const {
-    for (const auto& [key, value] : headers) {
-        if (key.size() == name.size() && strncasecmp(key.data(), name.data(), name.size()) == 0) return value;
-    }
-    return std::nullopt;
+    return base::find_header(headers, name);
 }
 
 const Json* CommandContext::lookup(const std::string& key) const {

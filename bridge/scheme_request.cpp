@@ -1,9 +1,8 @@
 #include "bridge/scheme_request.h"
 
-#include <strings.h>
-
 #include <charconv>
 
+#include "base/headers.h"
 #include "web/url.h"
 
 namespace tessik::bridge {
@@ -79,7 +78,7 @@ std::string_view trim(std::string_view text) {
 
 bool is_type(std::string_view content_type, std::string_view expected) {
     std::string_view essence = trim(content_type.substr(0, content_type.find(';')));
-    return essence.size() == expected.size() && strncasecmp(essence.data(), expected.data(), expected.size()) == 0;
+    return base::equals_ignoring_ascii_case(essence, expected);
 }
 
 Expected<Payload> read_body(const std::optional<std::string>& content_type, const std::vector<std::uint8_t>& body) {

@@ -1,16 +1,10 @@
-#include <strings.h>
-
+#include "base/headers.h"
 #include "shell/shell.h"
 
 namespace tessik::shell {
 
 std::optional<std::string> SchemeRequest::header(std::string_view name) const {
-    for (const auto& [key, value] : headers) {
-        if (key.size() == name.size() && strncasecmp(key.data(), name.data(), name.size()) == 0) {
-            return value;
-        }
-    }
-    return std::nullopt;
+    return base::find_header(headers, name);
 }
 
 }  // namespace tessik::shell
