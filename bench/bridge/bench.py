@@ -5,9 +5,9 @@ import sys
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE.parents[1] / "tests" / "e2e"))
+sys.path.insert(0, str(HERE.parent))
 
-from harness import App, Desktop, Server  # noqa: E402
+from page_run import run_page  # noqa: E402
 
 PATHS = {
     # The ipc scheme is reachable: every call is a fetch.
@@ -18,24 +18,15 @@ PATHS = {
 
 
 def run_path(name, policy, counts):
-    server = Server()
-    desktop = Desktop()
     body = (HERE / "bench.html").read_bytes()
     hash_part = "&".join(f"{key}={value}" for key, value in counts.items())
     if hash_part:
         body = body.replace(b"location.hash.slice(1)", f'"{hash_part}"'.encode())
     headers = [("Content-Security-Policy", policy)] if policy else []
-    server.routes["/"] = lambda handler: (200, body, "text/html; charset=utf-8", headers)
-    app = App(desktop)
     try:
-        report = server.wait_report("bench", timeout=600)
-    finally:
-        app.kill()
-        desktop.close()
-        server.close()
-    if "error" in report:
-        raise SystemExit(f"{name}: {report['error']}")
-    return report["results"]
+        return run_page(body, headers)
+    except SystemExit as error:
+        raise SystemExit(f"{name}: {error}")
 
 
 def main():
