@@ -88,7 +88,7 @@ std::vector<bridge::Plugin> bridged_plugins(const PluginRegistry& registry, cons
     return plugins;
 }
 
-std::vector<std::string> page_scripts(const std::string& invoke_key, const BuiltinValues& values,
+std::vector<shell::UserScript> page_scripts(const std::string& invoke_key, const BuiltinValues& values,
                                       const std::vector<bridge::Plugin>& plugins) {
     bridge::PageScriptSettings settings;
     settings.invoke_key = invoke_key;
@@ -110,17 +110,19 @@ int run_program(shell::Shell& shell, const BuildSettings& settings, DesktopServi
 
     // Shared by the plugins that emit events or stream on channels and by
     // the bridge's own modules.
-    const PageLinks links{std::make_shared<bridge::EventHub>(shell), std::make_shared<bridge::ChannelDataQueue>()};
+    auto documents = bridge::PageDocuments::attach(shell);
+    const PageLinks links{bridge::EventHub::create(documents), bridge::ChannelDataQueue::create(documents)};
 
     PluginRegistry plugins = hooks.make_plugins ? hooks.make_plugins(shell) : application_plugins(shell, settings);
 #if TESSIK_BRIDGE_TESTING
-    plugins.add(bridge::testing::bridge_test_plugin({links.events, links.channels}));
+    auto scheme_blocked = std::make_shared<std::atomic<bool>>(false);
+    plugins.add(bridge::testing::bridge_test_plugin({links.events, links.channels, scheme_blocked}));
 #endif
 
     // The values are built below, before the loop can report Ready, so the
     // setup step reads them through this slot.
     auto values = std::make_shared<std::optional<BuiltinValues>>();
-    auto scripts = std::make_shared<std::vector<std::string>>();
+    auto scripts = std::make_shared<std::vector<shell::UserScript>>();
     auto setup = [values, scripts, desktop](shell::Shell& running) -> Status {
         const BuiltinValues& built = **values;
         window::MainWindowSettings window_settings;
@@ -159,8 +161,12 @@ int run_program(shell::Shell& shell, const BuildSettings& settings, DesktopServi
     // The message handler must be known before the setup step makes the window.
     auto bridged = bridged_plugins(application.plugins(), **values, desktop.engine_version, links);
     *scripts = page_scripts(*key, **values, bridged);
-    bridge::install_ipc_host(shell, {*key, std::make_shared<const permissions::PermissionGrant>(std::move(*grant)),
-                                     std::move(bridged)});
+    bridge::IpcHostSettings host{*key, std::make_shared<const permissions::PermissionGrant>(std::move(*grant)),
+                                 std::move(bridged), documents};
+#if TESSIK_BRIDGE_TESTING
+    host.scheme_blocked = [scheme_blocked] { return scheme_blocked->load(); };
+#endif
+    bridge::install_ipc_host(shell, std::move(host));
     bridge::forward_window_events(shell, links.events);
     return application.run();
 }

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/expected.h"
+#include "bridge/page_document.h"
 
 namespace tessik::shell {
 class Shell;
@@ -36,6 +37,7 @@ struct InvokeRequest {
     std::vector<std::pair<std::string, std::string>> headers;
     std::string window_label;
     std::string url;  // the page that asked
+    PageDocument document;  // the document that asked, for anything sent back later
 
     std::optional<std::string> header(std::string_view name) const;
 };

@@ -12,7 +12,8 @@ CommandRouter::CommandRouter(shell::Shell& shell, std::shared_ptr<const permissi
     for (const auto& plugin : plugins) m_plugins[plugin.name] = CommandTable(plugin.commands.begin(), plugin.commands.end());
 }
 
-void CommandRouter::route(IpcRequest request, const std::string& window_label, Reply reply) const {
+void CommandRouter::route(IpcRequest request, const PageDocument& document, Reply reply) const {
+    const std::string& window_label = document.window_label;
     // This program's web views carry their window's label.
     const std::string& webview_label = window_label;
     if (auto allowed = m_grant->check({request.command, window_label, webview_label, request.request_url}); !allowed) {
@@ -43,6 +44,7 @@ void CommandRouter::route(IpcRequest request, const std::string& window_label, R
     invoke.headers = std::move(request.headers);
     invoke.window_label = window_label;
     invoke.url = std::move(request.request_url);
+    invoke.document = document;
     m_shell.executor().spawn([&shell = m_shell, handler = command->second, invoke = std::move(invoke),
                               reply = std::move(reply)]() mutable {
         CommandContext context(invoke, shell);

@@ -27,7 +27,7 @@ public:
     CommandRouter(shell::Shell& shell, std::shared_ptr<const permissions::PermissionGrant> grant,
                   const std::vector<Plugin>& plugins);
 
-    void route(IpcRequest request, const std::string& window_label, Reply reply) const;
+    void route(IpcRequest request, const PageDocument& document, Reply reply) const;
 
 private:
     using CommandTable = std::map<std::string, CommandHandler, std::less<>>;

@@ -1,6 +1,7 @@
 #include "bridge/invoke_key_log.h"
 
 #include <cstdio>
+#include <string>
 
 namespace tessik::bridge {
 
@@ -29,15 +30,29 @@ std::string escape_received_key(std::string_view key) {
     return out;
 }
 
-std::string key_mismatch_line(std::string_view received_key, std::string_view own_key) {
-    std::string received(received_key);
-    if (!own_key.empty()) {
-        for (auto at = received.find(own_key); at != std::string::npos; at = received.find(own_key, at)) {
-            received.erase(at, own_key.size());
+std::string key_mismatch_line(std::string_view received_key) {
+    return "Tessik: dropped a page request with a wrong invoke key (received " + std::to_string(received_key.size()) +
+           " bytes: \"" + escape_received_key(received_key) + "\")";
+}
+
+RateLimitedLog::RateLimitedLog(LogSink sink, Clock clock) : m_sink(std::move(sink)), m_clock(std::move(clock)) {}
+
+void RateLimitedLog::write(const std::string& line) {
+    std::string text;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto now = m_clock();
+        if (m_written >= burst && now - m_last < interval) {
+            ++m_dropped;
+            return;
         }
+        ++m_written;
+        m_last = now;
+        text = line;
+        if (m_dropped > 0) text += " (" + std::to_string(m_dropped) + " more left out)";
+        m_dropped = 0;
     }
-    return "Tessik: dropped a page request with a wrong invoke key (received \"" + escape_received_key(received) +
-           "\")";
+    m_sink(text);
 }
 
 bool keys_match(std::string_view expected, std::string_view received) {

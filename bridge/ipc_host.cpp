@@ -1,5 +1,8 @@
 #include "bridge/ipc_host.h"
 
+#include <deque>
+#include <mutex>
+
 #include "bridge/command_router.h"
 #include "bridge/ipc_reply.h"
 #include "bridge/message_request.h"
@@ -16,19 +19,39 @@ struct HostState {
         : shell(shell),
           invoke_key(std::move(settings.invoke_key)),
           router(shell, std::move(settings.grant), settings.plugins),
-          log(std::move(settings.log)) {}
+          documents(std::move(settings.documents)),
+          log(std::move(settings.log)),
+          scheme_blocked(std::move(settings.scheme_blocked)) {}
 
-    // A wrong key gets no answer at all: the request is left pending.
-    bool accepts(const std::string& received) const {
+    bool accepts(const std::string& received) {
         if (keys_match(invoke_key, received)) return true;
-        log(key_mismatch_line(received, invoke_key));
+        log.write(key_mismatch_line(received));
         return false;
+    }
+
+    // A wrong key gets no answer at all: the request is left pending, up to
+    // a few of them.
+    void hold(shell::SchemeResponder respond) {
+        std::optional<shell::SchemeResponder> oldest;
+        {
+            std::lock_guard lock(held_mutex);
+            held.push_back(std::move(respond));
+            if (held.size() > held_wrong_key_requests) {
+                oldest = std::move(held.front());
+                held.pop_front();
+            }
+        }
+        if (oldest) (*oldest)(transport_failure(500, std::string(wrong_key_refusal)));
     }
 
     shell::Shell& shell;
     const std::string invoke_key;
     const CommandRouter router;
-    const LogSink log;
+    const std::shared_ptr<PageDocuments> documents;
+    RateLimitedLog log;
+    const std::function<bool()> scheme_blocked;
+    std::mutex held_mutex;
+    std::deque<shell::SchemeResponder> held;
 };
 
 void on_scheme_request(const std::shared_ptr<HostState>& state, const shell::SchemeRequest& request,
@@ -36,31 +59,39 @@ void on_scheme_request(const std::shared_ptr<HostState>& state, const shell::Sch
     if (request.method == "OPTIONS") return respond(options_reply());
     if (request.method != "POST") return respond(transport_failure(405, "only POST and OPTIONS are allowed"));
     if (!request.window_label) return respond(transport_failure(500, "failed to acquire webview reference"));
-    auto parsed = parse_scheme_request(request);
+    // Without the CORS headers the page's fetch fails outright.
+    if (state->scheme_blocked && state->scheme_blocked()) return respond(shell::SchemeResponse{500, {}, {}});
+    auto parsed = parse_scheme_headers(request);
     if (!parsed) return respond(transport_failure(500, parsed.error().message));
-    if (!state->accepts(parsed->invoke_key)) return;
-    state->router.route(std::move(*parsed), *request.window_label,
+    // The key before the body: a request that cannot be ours costs no read.
+    if (!state->accepts(parsed->invoke_key)) return state->hold(std::move(respond));
+    if (auto rest = read_scheme_rest(request, *parsed); !rest) {
+        return respond(transport_failure(500, rest.error().message));
+    }
+    // The scheme's reply travels with the fetch that asked, so it cannot
+    // reach another document.
+    const PageDocument document = state->documents->document(*request.window_label, parsed->document);
+    state->router.route(std::move(*parsed), document,
                         [respond = std::move(respond)](CommandResult result) { respond(command_reply(result)); });
 }
 
 void on_script_message(const std::shared_ptr<HostState>& state, const shell::ScriptMessage& message) {
     auto parse = parse_script_message(message);
     if (!state->accepts(parse.invoke_key)) return;
-    auto evaluate = [state, label = message.window_label](std::string script) {
-        state->shell.dispatch([state, label, script = std::move(script)] {
-            if (shell::Window* window = state->shell.window(label)) window->evaluate_script(script);
-        });
-    };
+    const PageDocument document = state->documents->document(message.window_label, parse.document);
     if (!parse.request) {
-        // Without an error id there is nobody to tell.
-        if (parse.error_id) evaluate(run_callback_script(*parse.error_id, Payload{Json(parse.request.error().message)}));
+        // Without an error id and a document there is nobody to tell.
+        if (parse.error_id && !document.token.empty()) {
+            state->documents->deliver(document,
+                                      callback_delivery(*parse.error_id, Payload{Json(parse.request.error().message)}));
+        }
         return;
     }
     const std::uint32_t callback = parse.request->callback;
     const std::uint32_t error = parse.request->error;
-    state->router.route(std::move(*parse.request), message.window_label,
-                        [evaluate, callback, error](CommandResult result) {
-                            evaluate(settle_script(callback, error, result));
+    state->router.route(std::move(*parse.request), document,
+                        [state, document, callback, error](CommandResult result) {
+                            state->documents->deliver(document, settle_delivery(callback, error, result));
                         });
 }
 

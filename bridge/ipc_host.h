@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bridge/invoke_key_log.h"
+#include "bridge/page_documents.h"
 #include "bridge/plugin.h"
 #include "permissions/permission_grant.h"
 #include "shell/shell.h"
@@ -25,8 +26,19 @@ struct IpcHostSettings {
     std::shared_ptr<const permissions::PermissionGrant> grant;
     // Registration order: the application's plugins, then the built-in modules.
     std::vector<Plugin> plugins;
+    // Where requests come from and replies go back to.
+    std::shared_ptr<PageDocuments> documents;
     LogSink log = standard_error_sink();
+    // Developer builds: while it answers true, every scheme request fails as
+    // a blocked scheme does for the page's fetch.
+    std::function<bool()> scheme_blocked;
 };
+
+// Requests with a wrong key get no answer, but only this many are kept
+// waiting; beyond it the oldest is finished with a plain refusal, so a page
+// cannot pile up requests in the host.
+inline constexpr std::size_t held_wrong_key_requests = 8;
+inline constexpr std::string_view wrong_key_refusal = "request refused";
 
 void install_ipc_host(shell::Shell& shell, IpcHostSettings settings);
 

@@ -55,19 +55,19 @@ shell::SchemeResponse options_reply() {
     return response;
 }
 
-std::string run_callback_script(std::uint32_t id, const Payload& value) {
+std::string callback_delivery(std::uint32_t id, const Payload& value) {
     std::string argument;
     if (const auto* bytes = std::get_if<Bytes>(&value)) {
         argument = "new Uint8Array(" + json_text(Json(*bytes)) + ").buffer";
     } else {
         argument = json_text(std::get<Json>(value));
     }
-    return "window.__tessikBridge.runCallback(" + std::to_string(id) + ", " + argument + ")";
+    return "\"callback\", " + std::to_string(id) + ", " + argument;
 }
 
-std::string settle_script(std::uint32_t callback, std::uint32_t error, const CommandResult& result) {
-    if (result) return run_callback_script(callback, *result);
-    return run_callback_script(error, Payload{Json(result.error().message)});
+std::string settle_delivery(std::uint32_t callback, std::uint32_t error, const CommandResult& result) {
+    if (result) return callback_delivery(callback, *result);
+    return callback_delivery(error, Payload{Json(result.error().message)});
 }
 
 }  // namespace tessik::bridge

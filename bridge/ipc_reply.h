@@ -1,7 +1,7 @@
 #pragma once
 
-// What goes back to the page: scheme responses, and the script that settles
-// a callback on the message path.
+// What goes back to the page: scheme responses, and the delivery that
+// settles a callback on the message path.
 
 #include <cstdint>
 #include <string>
@@ -24,11 +24,12 @@ shell::SchemeResponse transport_failure(int status, const std::string& text);
 
 shell::SchemeResponse options_reply();
 
-// window.__tessikBridge.runCallback(id, value); raw bytes arrive as an
-// ArrayBuffer, as they do on the scheme path.
-std::string run_callback_script(std::uint32_t id, const Payload& value);
+// The arguments of a "callback" delivery (see PageDocuments): the page's
+// runCallback(id, value); raw bytes arrive as an ArrayBuffer, as they do on
+// the scheme path.
+std::string callback_delivery(std::uint32_t id, const Payload& value);
 
-// The script that settles a request on the message path.
-std::string settle_script(std::uint32_t callback, std::uint32_t error, const CommandResult& result);
+// The delivery that settles a request on the message path.
+std::string settle_delivery(std::uint32_t callback, std::uint32_t error, const CommandResult& result);
 
 }  // namespace tessik::bridge

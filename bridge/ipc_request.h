@@ -17,17 +17,25 @@ inline constexpr std::string_view callback_header = "Tessik-Callback";
 inline constexpr std::string_view error_header = "Tessik-Error";
 inline constexpr std::string_view invoke_key_header = "Tessik-Invoke-Key";
 inline constexpr std::string_view response_header = "Tessik-Response";
+inline constexpr std::string_view document_header = "Tessik-Document";
 inline constexpr std::string_view invoke_key_property = "__tessikInvokeKey";
+inline constexpr std::string_view document_property = "__tessikDocument";
+inline constexpr std::string_view url_property = "__tessikUrl";
 
 struct IpcRequest {
     std::string command;  // the full name as the page sent it
     std::string invoke_key;
+    // The token of the document whose bridge world sent the request.
+    std::string document;
     // What the permission check judges the page by: the Origin header on the
-    // scheme path, the web view's page URL on the message path.
+    // scheme path, the sending document's URL on the message path, as its
+    // bridge world read it.
     std::string request_url;
     std::uint32_t callback = 0;
     std::uint32_t error = 0;
     Payload body = Json::object();
+    // The page's headers; the invoke key and the document token are not
+    // among them, so no command can hand them back.
     std::vector<std::pair<std::string, std::string>> headers;
 };
 

@@ -2,9 +2,17 @@
 
 #include <limits>
 
+#include "base/headers.h"
+#include "web/url.h"
+
 namespace tessik::bridge {
 
 namespace {
+
+std::string text_member(const Json& object, std::string_view name) {
+    auto found = object.find(name);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
 
 std::optional<std::uint32_t> id_member(const Json& object, const char* name) {
     auto found = object.find(name);
@@ -21,7 +29,12 @@ std::vector<std::pair<std::string, std::string>> option_headers(const Json& obje
     auto entries = options->find("headers");
     if (entries == options->end() || !entries->is_object()) return headers;
     for (const auto& [name, value] : entries->items()) {
-        if (value.is_string()) headers.emplace_back(name, value.get<std::string>());
+        if (!value.is_string()) continue;
+        if (base::equals_ignoring_ascii_case(name, invoke_key_header) ||
+            base::equals_ignoring_ascii_case(name, document_header)) {
+            continue;
+        }
+        headers.emplace_back(name, value.get<std::string>());
     }
     return headers;
 }
@@ -33,9 +46,10 @@ MessageParse parse_script_message(const shell::ScriptMessage& message) {
     Json object = Json::parse(message.body, nullptr, false);
     if (!object.is_object()) return parse;
 
-    auto key = object.find(invoke_key_property);
-    if (key != object.end() && key->is_string()) parse.invoke_key = key->get<std::string>();
+    parse.invoke_key = text_member(object, invoke_key_property);
     parse.error_id = id_member(object, "error");
+    parse.document = text_member(object, document_property);
+    const std::string url = text_member(object, url_property);
 
     IpcRequest request;
     auto command = object.find("cmd");
@@ -51,8 +65,13 @@ MessageParse parse_script_message(const shell::ScriptMessage& message) {
     }
     request.callback = *callback;
     request.error = *parse.error_id;
+    if (parse.document.empty() || !web::Url::parse(url)) {
+        parse.request = fail("the message does not say which document sent it");
+        return parse;
+    }
     request.invoke_key = parse.invoke_key;
-    request.request_url = message.frame_url;
+    request.document = parse.document;
+    request.request_url = url;
     auto payload = object.find("payload");
     if (payload != object.end() && !payload->is_null()) request.body = std::move(*payload);
     request.headers = option_headers(object);

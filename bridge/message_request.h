@@ -16,8 +16,10 @@ struct MessageParse {
     // rest of the message is malformed; empty when there was none.
     std::string invoke_key;
     Expected<IpcRequest> request;
-    // Where a malformed message's failure can be answered, when known.
+    // Where a malformed message's failure can be answered, when known: the
+    // error id and the sending document's token.
     std::optional<std::uint32_t> error_id;
+    std::string document;
 };
 
 MessageParse parse_script_message(const shell::ScriptMessage& message);

@@ -23,10 +23,9 @@ void fill(std::string& text, std::string_view placeholder, const std::string& va
 
 }  // namespace
 
-std::string transport_script(const std::string& invoke_key, const std::string& os_name) {
-    std::string script(script_source(ScriptSource::Transport));
+std::string bridge_transport_script(const std::string& invoke_key) {
+    std::string script(script_source(ScriptSource::BridgeTransport));
     fill(script, "__TESSIK_INVOKE_KEY__", json_string(invoke_key));
-    fill(script, "__TESSIK_OS_NAME__", json_string(os_name));
     fill(script, "__TESSIK_CHANNEL_FETCH_COMMAND__", json_string(permissions::channel_fetch_command));
     return script;
 }
@@ -60,18 +59,22 @@ std::string bridge_bundle(const PageScriptSettings& settings) {
     return bundle;
 }
 
-std::vector<std::string> page_scripts(const PageScriptSettings& settings) {
-    std::vector<std::string> scripts{
-        std::string(script_source(ScriptSource::Ipc)),
-        std::string(script_source(ScriptSource::Init)),
-        transport_script(settings.invoke_key, settings.os_name),
-        metadata_script(settings.window_label, settings.webview_label),
-        bridge_bundle(settings),
+std::vector<shell::UserScript> page_scripts(const PageScriptSettings& settings) {
+    using shell::ScriptWorld;
+    std::vector<shell::UserScript> scripts{
+        {std::string(script_source(ScriptSource::Ipc)), ScriptWorld::Page},
+        {std::string(script_source(ScriptSource::Init)), ScriptWorld::Page},
+        {bridge_transport_script(settings.invoke_key), ScriptWorld::Bridge},
+        {std::string(script_source(ScriptSource::Transport)), ScriptWorld::Page},
+        {metadata_script(settings.window_label, settings.webview_label), ScriptWorld::Page},
+        {bridge_bundle(settings), ScriptWorld::Page},
     };
     for (const auto& script : settings.plugin_scripts) {
-        if (!script.empty()) scripts.push_back(script);
+        if (!script.empty()) scripts.push_back({script, ScriptWorld::Page});
     }
-    if (settings.zoom_hotkeys == ZoomHotkeys::On) scripts.push_back(zoom_hotkey_script(settings.os_name));
+    if (settings.zoom_hotkeys == ZoomHotkeys::On) {
+        scripts.push_back({zoom_hotkey_script(settings.os_name), ScriptWorld::Page});
+    }
     return scripts;
 }
 

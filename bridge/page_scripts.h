@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "shell/shell.h"
+
 namespace tessik::bridge {
 
 enum class FreezePrototype { Off, On };
 enum class ZoomHotkeys { Off, On };
 
 struct PageScriptSettings {
-    // Z85 text; it goes into the transport's closure and nowhere else.
+    // Z85 text; it goes into the bridge world's transport and nowhere else.
     std::string invoke_key;
     std::string os_name = "linux";
     std::string window_label = "main";
@@ -33,9 +35,9 @@ std::string event_dispatch_script();
 
 std::string zoom_hotkey_script(const std::string& os_name);
 
-// The transport with the key, the OS name and the channel-fetch command
+// The bridge world's transport with the key and the channel-fetch command
 // written in as JSON strings.
-std::string transport_script(const std::string& invoke_key, const std::string& os_name);
+std::string bridge_transport_script(const std::string& invoke_key);
 
 std::string metadata_script(const std::string& window_label, const std::string& webview_label);
 
@@ -43,8 +45,10 @@ std::string metadata_script(const std::string& window_label, const std::string& 
 // dispatcher, core, then the extensions.
 std::string bridge_bundle(const PageScriptSettings& settings);
 
-// All of them, in injection order: window.ipc, marker and global, transport,
-// metadata, bundle, plugin scripts, the zoom-hotkey script when asked for.
-std::vector<std::string> page_scripts(const PageScriptSettings& settings);
+// All of them, in injection order: window.ipc, marker and global, the
+// bridge world's transport, the page's transport, metadata, bundle, plugin
+// scripts, the zoom-hotkey script when asked for. Only the bridge world's
+// transport runs outside the page's world.
+std::vector<shell::UserScript> page_scripts(const PageScriptSettings& settings);
 
 }  // namespace tessik::bridge

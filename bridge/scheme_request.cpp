@@ -105,10 +105,9 @@ std::optional<std::uint32_t> parse_callback_id(std::string_view text) {
     return value;
 }
 
-Expected<IpcRequest> parse_scheme_request(const shell::SchemeRequest& request) {
+Expected<IpcRequest> parse_scheme_headers(const shell::SchemeRequest& request) {
     IpcRequest parsed;
     parsed.command = command_of(request.url);
-    const auto content_type = request.header("Content-Type");
 
     auto key = text_header(request, invoke_key_header);
     if (!key) return unexpected(key.error());
@@ -127,11 +126,24 @@ Expected<IpcRequest> parse_scheme_request(const shell::SchemeRequest& request) {
     if (!error) return unexpected(error.error());
     parsed.error = *error;
 
-    auto body = read_body(content_type, request.body);
+    for (const auto& [name, value] : request.headers) {
+        if (base::equals_ignoring_ascii_case(name, invoke_key_header) ||
+            base::equals_ignoring_ascii_case(name, document_header)) {
+            continue;
+        }
+        parsed.headers.emplace_back(name, value);
+    }
+    return parsed;
+}
+
+Status read_scheme_rest(const shell::SchemeRequest& request, IpcRequest& parsed) {
+    auto document = text_header(request, document_header);
+    if (!document) return unexpected(document.error());
+    parsed.document = std::move(*document);
+    auto body = read_body(request.header("Content-Type"), request.read_body());
     if (!body) return unexpected(body.error());
     parsed.body = std::move(*body);
-    parsed.headers = request.headers;
-    return parsed;
+    return {};
 }
 
 }  // namespace tessik::bridge

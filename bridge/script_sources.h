@@ -6,8 +6,8 @@
 
 namespace tessik::bridge {
 
-enum class ScriptSource { Ipc, Init, Transport, Metadata, FreezePrototype, Pattern, Dispatcher, Core,
-    EventDispatch, Listen, Emit, EventGlobal, Path, DragRegion, Print, ZoomHotkeys, ChannelFetch };
+enum class ScriptSource { Ipc, Init, BridgeTransport, Transport, Metadata, FreezePrototype, Pattern, Dispatcher,
+    Core, EventDispatch, EventGlobal, Path, DragRegion, Print, ZoomHotkeys };
 
 std::string_view script_source(ScriptSource source);
 

@@ -72,14 +72,22 @@ PermissionGrant& PermissionGrant::operator=(PermissionGrant&&) noexcept = defaul
 PermissionGrant::~PermissionGrant() = default;
 
 Expected<PermissionGrant> PermissionGrant::shipped(const BuildSettings& settings) {
+    return shipped_with(settings, {});
+}
+
+Expected<PermissionGrant> PermissionGrant::shipped_with(const BuildSettings& settings, Extension extension) {
     auto catalogue = shipped_catalogue();
     if (!catalogue) return unexpected(catalogue.error());
+    for (auto& entry : extension.entries) {
+        if (auto added = catalogue->add(std::move(entry)); !added) return unexpected(added.error());
+    }
     const auto start = web::Url::parse(settings.start_url);
     if (!start || start->scheme() != "https") {
         return fail("the start URL `" + settings.start_url + "` is not an https URL");
     }
-    const Capability capability = shipped_capability(pattern_host(*start));
-    return resolve(settings, std::move(*catalogue), std::span(&capability, 1));
+    std::vector<Capability> capabilities{shipped_capability(pattern_host(*start))};
+    for (auto& capability : extension.capabilities) capabilities.push_back(std::move(capability));
+    return resolve(settings, std::move(*catalogue), capabilities);
 }
 
 Expected<PermissionGrant> PermissionGrant::resolve(const BuildSettings& settings, Catalogue catalogue,

@@ -47,6 +47,14 @@ public:
     // permission reference, a URL pattern that does not compile.
     static Expected<PermissionGrant> shipped(const BuildSettings& settings);
 
+    // Developer builds: the shipped grant, built the same way, plus more
+    // catalogue entries and capabilities granted beside it.
+    struct Extension {
+        std::vector<CatalogueEntry> entries;
+        std::vector<Capability> capabilities;
+    };
+    static Expected<PermissionGrant> shipped_with(const BuildSettings& settings, Extension extension);
+
     // A grant resolved from any catalogue and capabilities, for the same
     // frontend location rules.
     static Expected<PermissionGrant> resolve(const BuildSettings& settings, Catalogue catalogue,

@@ -57,6 +57,9 @@ enum class WindowEventKind {
     Blurred,
     ScaleFactorChanged,  // scale_factor, size
     ThemeChanged,        // theme
+    // The main frame committed a new document: whatever the host still
+    // holds for the old one (listeners, queued data, replies) is void.
+    DocumentCommitted,
 };
 
 struct WindowEvent {
@@ -97,6 +100,17 @@ struct DownloadEvent {
 // Requested: false cancels the download. Finished: the answer is not used.
 using DownloadHandler = std::function<bool(DownloadEvent&)>;
 
+// Page code runs in the page's own script world. The bridge's transport, the
+// only holder of the invoke key, runs in a world of its own that neither page
+// code nor any frame can reach; the two talk through DOM events.
+enum class ScriptWorld { Page, Bridge };
+
+struct UserScript {
+    std::string source;
+    ScriptWorld world = ScriptWorld::Page;
+    bool operator==(const UserScript&) const = default;
+};
+
 struct WindowConfig {
     std::string label;
     std::string title;
@@ -107,7 +121,7 @@ struct WindowConfig {
     bool visible = true;
     bool zoom_hotkeys = false;
     // Injected in the main frame at document start, in this order.
-    std::vector<std::string> user_scripts;
+    std::vector<UserScript> user_scripts;
     NavigationHandler on_navigation;
     NewWindowHandler on_new_window;
     DownloadHandler on_download;
@@ -155,7 +169,9 @@ public:
     virtual Status start_dragging() = 0;
 
     // The web view.
-    virtual void evaluate_script(const std::string& script) = 0;
+    // Runs script in the current document of the main frame, in the given
+    // world; nothing waits for it.
+    virtual void evaluate_script(const std::string& script, ScriptWorld world) = 0;
     virtual std::string current_url() const = 0;
     virtual void execute_editing_command(EditCommand command) = 0;
 
@@ -170,11 +186,15 @@ struct SchemeRequest {
     // Header names as the web view gives them; look them up case-insensitively
     // with header().
     std::vector<std::pair<std::string, std::string>> headers;
+    // The body as given; a backend that reads it from a stream sets
+    // body_reader instead, so a request refused on its headers is never read.
     std::vector<std::uint8_t> body;
     // The label of the web view that sent the request, when it can be told.
     std::optional<std::string> window_label;
+    std::function<std::vector<std::uint8_t>()> body_reader;
 
     std::optional<std::string> header(std::string_view name) const;
+    std::vector<std::uint8_t> read_body() const { return body_reader ? body_reader() : body; }
 };
 
 struct SchemeResponse {
@@ -188,12 +208,11 @@ struct SchemeResponse {
 using SchemeResponder = std::function<void(SchemeResponse)>;
 using SchemeHandler = std::function<void(const SchemeRequest&, SchemeResponder)>;
 
+// A message posted to a handler, which only the bridge world of a window's
+// main frame can reach; the message itself says which document sent it.
 struct ScriptMessage {
     std::string window_label;
     std::string body;
-    // The URL of the document that posted the message, as well as the web
-    // view can tell it.
-    std::string frame_url;
 };
 using ScriptMessageHandler = std::function<void(const ScriptMessage&)>;
 
@@ -252,6 +271,7 @@ public:
     virtual void add_window_event_listener(WindowEventListener listener) = 0;
 
     virtual void register_uri_scheme(const std::string& scheme, SchemeHandler handler) = 0;
+    // Registered in the bridge world only: page code and frames cannot post.
     virtual void register_script_message_handler(const std::string& name,
                                                  ScriptMessageHandler handler) = 0;
 

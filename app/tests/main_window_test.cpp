@@ -34,7 +34,7 @@ TEST(MainWindow, SetupCreatesTheWindowAsDescribed) {
         shell::fake::FakeShell shell(arguments);
         MainWindowSettings settings;
         settings.start_url = "https://app.example.com/";
-        settings.user_scripts = {"one()", "two()"};
+        settings.user_scripts = {{"one()", shell::ScriptWorld::Page}, {"two()", shell::ScriptWorld::Bridge}};
         ASSERT_TRUE(setup_main_window(shell, settings));
         auto* window = shell.window("main");
         ASSERT_NE(window, nullptr);

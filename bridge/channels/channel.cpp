@@ -6,10 +6,8 @@
 
 namespace tessik::bridge {
 
-Channel::Channel(shell::Shell& shell, std::string window_label, std::uint32_t id,
-                 std::shared_ptr<ChannelDataQueue> queue)
-    : m_shell(&shell),
-      m_window_label(std::move(window_label)),
+Channel::Channel(PageDocument page, std::uint32_t id, std::shared_ptr<ChannelDataQueue> queue)
+    : m_page(std::move(page)),
       m_id(id),
       m_queue(std::move(queue)),
       m_counter(std::make_shared<Counter>()) {}
@@ -29,7 +27,7 @@ Expected<Channel> Channel::from_argument(const CommandContext& context, const st
     if (value.empty() || error != std::errc() || end != value.data() + value.size()) {
         return invalid("a channel id must be an unsigned 32-bit number, found " + *text);
     }
-    return Channel(context.shell(), context.request().window_label, id, std::move(queue));
+    return Channel(context.request().document, id, std::move(queue));
 }
 
 void Channel::send(Payload message) {
@@ -37,18 +35,15 @@ void Channel::send(Payload message) {
     // page sees the messages of one channel in index order.
     std::lock_guard lock(m_counter->mutex);
     const std::uint32_t index = m_counter->next_index++;
-    evaluate(channel_message_script({m_id, index, m_window_label}, std::move(message), *m_queue));
+    auto delivery = channel_message_delivery({m_id, index, m_page}, std::move(message), *m_queue);
+    // Without randomness for its data id a large message cannot be queued;
+    // the page sees a gap in the indices rather than another page's data.
+    if (delivery) m_queue->documents()->deliver(m_page, std::move(*delivery));
 }
 
 void Channel::close() {
     std::lock_guard lock(m_counter->mutex);
-    evaluate(channel_end_script(m_id, m_counter->next_index));
-}
-
-void Channel::evaluate(std::string script) const {
-    m_shell->dispatch([shell = m_shell, label = m_window_label, script = std::move(script)] {
-        if (shell::Window* window = shell->window(label)) window->evaluate_script(script);
-    });
+    m_queue->documents()->deliver(m_page, channel_end_delivery(m_id, m_counter->next_index));
 }
 
 }  // namespace tessik::bridge

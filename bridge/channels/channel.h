@@ -19,7 +19,6 @@
 #include "base/expected.h"
 #include "bridge/channels/channel_data_queue.h"
 #include "bridge/command.h"
-#include "shell/shell.h"
 
 namespace tessik::bridge {
 
@@ -27,7 +26,7 @@ inline constexpr std::string_view channel_argument_prefix = "__CHANNEL__:";
 
 class Channel {
 public:
-    Channel(shell::Shell& shell, std::string window_label, std::uint32_t id, std::shared_ptr<ChannelDataQueue> queue);
+    Channel(PageDocument page, std::uint32_t id, std::shared_ptr<ChannelDataQueue> queue);
 
     // The argument under key, which the page writes as "__CHANNEL__:" and
     // the callback id; the channel leads to the page that sent the request.
@@ -36,8 +35,8 @@ public:
 
     std::uint32_t id() const { return m_id; }
 
-    // Delivery is fire and forget: a page that is gone or was reloaded
-    // simply has no callback for it.
+    // Delivery is fire and forget: once the page's document is replaced,
+    // nothing more reaches the window.
     void send(Payload message);
     // Tells the page that no message follows; it carries the next index.
     void close();
@@ -48,10 +47,7 @@ private:
         std::uint32_t next_index = 0;
     };
 
-    void evaluate(std::string script) const;
-
-    shell::Shell* m_shell;
-    std::string m_window_label;
+    PageDocument m_page;
     std::uint32_t m_id;
     std::shared_ptr<ChannelDataQueue> m_queue;
     std::shared_ptr<Counter> m_counter;

@@ -28,14 +28,15 @@ ChannelDelivery channel_delivery(const Payload& message, const std::string& json
 struct ChannelMessage {
     std::uint32_t channel_id;
     std::uint32_t index;
-    std::string window_label;
+    PageDocument page;
 };
 
-// The script that delivers the message, queueing it first when it must be
-// fetched.
-std::string channel_message_script(const ChannelMessage& where, Payload message, ChannelDataQueue& queue);
+// The delivery of the message (see PageDocuments): in place on the channel's
+// callback, or, queued first, a "fetch" that the page's bridge world answers
+// by fetching it.
+Expected<std::string> channel_message_delivery(const ChannelMessage& where, Payload message, ChannelDataQueue& queue);
 
 // {end: true, index} on the channel's callback.
-std::string channel_end_script(std::uint32_t channel_id, std::uint32_t index);
+std::string channel_end_delivery(std::uint32_t channel_id, std::uint32_t index);
 
 }  // namespace tessik::bridge

@@ -7,14 +7,27 @@
 
 namespace tessik::bridge {
 
-Expected<std::uint32_t> EventHub::listen(const std::string& window_label, const std::string& event, EventTarget target,
+std::shared_ptr<EventHub> EventHub::create(std::shared_ptr<PageDocuments> documents) {
+    std::shared_ptr<EventHub> hub(new EventHub(documents));
+    documents->on_document_replaced([weak = std::weak_ptr(hub)](const std::string& window_label) {
+        if (auto hub = weak.lock()) hub->forget_window(window_label);
+    });
+    return hub;
+}
+
+Expected<std::uint32_t> EventHub::listen(const PageDocument& page, const std::string& event, EventTarget target,
                                          std::uint32_t handler) {
     if (auto valid = validate_event_name(event); !valid) return unexpected(valid.error());
     std::lock_guard lock(m_mutex);
     const std::uint32_t id = m_next_id++;
-    m_pages[window_label][event].push_back({id, target});
-    evaluate(window_label, listen_script(event, id, target, handler));
+    m_pages[page.window_label][event].push_back({id, target, page});
+    m_documents->deliver(page, listen_delivery(event, id, target, handler));
     return id;
+}
+
+void EventHub::forget_window(const std::string& window_label) {
+    std::lock_guard lock(m_mutex);
+    m_pages.erase(window_label);
 }
 
 Status EventHub::unlisten(const std::string& window_label, const std::string& event, std::uint32_t event_id) {
@@ -39,11 +52,17 @@ Status EventHub::emit_to(const EventTarget& target, const std::string& event, co
     for (const auto& [label, page] : m_pages) {
         auto listeners = page.find(event);
         if (listeners == page.end()) continue;
-        std::vector<std::uint32_t> ids;
+        // One delivery per document, in listen order; there is more than one
+        // only while a late request of a replaced document is still around.
+        std::vector<std::pair<PageDocument, std::vector<std::uint32_t>>> deliveries;
         for (const auto& listener : listeners->second) {
-            if (reaches(target, listener.target)) ids.push_back(listener.id);
+            if (!reaches(target, listener.target)) continue;
+            auto same = std::find_if(deliveries.begin(), deliveries.end(),
+                                     [&](const auto& entry) { return entry.first == listener.document; });
+            if (same == deliveries.end()) same = deliveries.insert(deliveries.end(), {listener.document, {}});
+            same->second.push_back(listener.id);
         }
-        if (!ids.empty()) evaluate(label, emit_script(event, payload, ids));
+        for (const auto& [document, ids] : deliveries) m_documents->deliver(document, emit_delivery(event, payload, ids));
     }
     return {};
 }
@@ -57,14 +76,6 @@ std::vector<std::uint32_t> EventHub::listener_ids(const std::string& window_labe
     if (listeners == page->second.end()) return ids;
     for (const auto& listener : listeners->second) ids.push_back(listener.id);
     return ids;
-}
-
-void EventHub::evaluate(const std::string& window_label, std::string script) const {
-    // dispatch only queues, so holding the table's lock here waits for no
-    // other thread.
-    m_shell.dispatch([&shell = m_shell, window_label, script = std::move(script)] {
-        if (shell::Window* window = shell.window(window_label)) window->evaluate_script(script);
-    });
 }
 
 }  // namespace tessik::bridge

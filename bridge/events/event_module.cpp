@@ -49,7 +49,7 @@ Plugin event_module(std::shared_ptr<EventHub> hub) {
         if (!target) return unexpected(target.error());
         auto handler = context.required<std::uint32_t>("handler");
         if (!handler) return unexpected(handler.error());
-        auto id = hub->listen(context.request().window_label, *event, *target, *handler);
+        auto id = hub->listen(context.request().document, *event, *target, *handler);
         if (!id) return unexpected(id.error());
         return Payload{Json(*id)};
     };

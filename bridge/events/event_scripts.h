@@ -1,7 +1,8 @@
 #pragma once
 
-// The host-to-page scripts of events. Names must have passed
-// validate_event_name(): the emit script quotes them with single quotes.
+// What the host sends a page for events, as deliveries (see PageDocuments):
+// a listener record for the page's registry, and an emitted event with the
+// ids of the listeners it is for.
 
 #include <cstdint>
 #include <string>
@@ -12,9 +13,9 @@
 
 namespace tessik::bridge {
 
-std::string listen_script(const std::string& event, std::uint32_t event_id, const EventTarget& target,
-                          std::uint32_t handler);
+std::string listen_delivery(const std::string& event, std::uint32_t event_id, const EventTarget& target,
+                            std::uint32_t handler);
 
-std::string emit_script(const std::string& event, const Json& payload, const std::vector<std::uint32_t>& event_ids);
+std::string emit_delivery(const std::string& event, const Json& payload, const std::vector<std::uint32_t>& event_ids);
 
 }  // namespace tessik::bridge

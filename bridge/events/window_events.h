@@ -24,7 +24,7 @@ struct PageEvent {
 // "tessik://close-requested", "tessik://focus", "tessik://blur",
 // "tessik://scale-change" {scaleFactor, size}, "tessik://theme-changed"
 // "light" or "dark". Sizes and positions are physical pixels.
-PageEvent page_event_for(const shell::WindowEvent& event);
+std::optional<PageEvent> page_event_for(const shell::WindowEvent& event);
 
 // Sends every window event of every window to that window's page.
 void forward_window_events(shell::Shell& shell, std::shared_ptr<EventHub> hub);

@@ -1,12 +1,14 @@
-// The page's line to the host's "ipc" script message handler. The handler
-// object is taken now, at document start, so page code that later replaces
-// window.webkit cannot redirect the bridge's messages.
+// The page's line to the "ipc" message handler. The handler lives in the
+// bridge's own script world, out of reach of page code, so this hands the
+// string to that world, which posts it as it is: without the invoke key a
+// message posted here is refused by the host.
 (function () {
-  const handler = window.webkit.messageHandlers.ipc;
+  const dispatch = EventTarget.prototype.dispatchEvent.bind(window);
+  const Event = window.CustomEvent;
   Object.defineProperty(window, "ipc", {
     value: Object.freeze({
       postMessage(message) {
-        handler.postMessage(message);
+        dispatch(new Event("tessik:to-host", { detail: ["post", String(message)] }));
       },
     }),
   });

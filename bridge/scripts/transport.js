@@ -1,25 +1,22 @@
-// Carries invoke messages to the host: a fetch to the "ipc" scheme, or, once
-// that has failed in this document, a message to the "ipc" handler. The
-// invoke key lives only in this closure. The platform functions it relies on
-// are taken now, before any page script runs, so that page code replacing
-// them later never sees a request and its key.
+// The page's half of the transport: it encodes an invoke message and hands
+// it to the bridge's script world, which holds the invoke key and talks to
+// the host; replies, listener records and events come back the same way.
+// Nothing here ever sees the key. The platform functions are taken now,
+// before any page script runs.
 (function () {
-  const invokeKey = __TESSIK_INVOKE_KEY__;
-  const osName = __TESSIK_OS_NAME__;
-  // Named here for the channel code that builds on this transport.
-  const channelFetchCommand = __TESSIK_CHANNEL_FETCH_COMMAND__;
-  const schemeBase = "ipc://localhost/";
-
   const bridge = window.__tessikBridge;
-  const fetch = window.fetch.bind(window);
+  const dispatch = EventTarget.prototype.dispatchEvent.bind(window);
+  const listen = EventTarget.prototype.addEventListener.bind(window);
+  const Event = window.CustomEvent;
   const stringify = JSON.stringify;
   const Headers = window.Headers;
-  const setHeader = Function.prototype.call.bind(Headers.prototype.set);
-  const getHeader = Function.prototype.call.bind(Headers.prototype.get);
-  const postToHandler = window.ipc.postMessage;
+  const entriesOf = Function.prototype.call.bind(Headers.prototype.entries);
+  const arrayFrom = Array.from;
+  const defineProperty = Object.defineProperty;
+  const createObject = Object.create;
   const toBridge = "__tessikToBridge";
-
-  let schemeFailed = false;
+  const registryName = "__internal_unstable_listeners_object_id__";
+  const dispatchName = "__internal_unstable_listeners_function_id__";
 
   function isRaw(value) {
     return value instanceof ArrayBuffer || ArrayBuffer.isView(value) || Array.isArray(value);
@@ -35,70 +32,61 @@
     return value;
   }
 
-  function rawBody(payload) {
-    if (Array.isArray(payload)) return new Uint8Array(payload);
-    return payload;
-  }
-
   function headerEntries(headers) {
     if (!headers) return [];
-    if (headers instanceof Headers) return Array.from(headers.entries());
+    if (headers instanceof Headers) return arrayFrom(entriesOf(headers));
     return Object.entries(headers);
   }
 
-  function decode(response) {
-    const type = (getHeader(response.headers, "content-type") || "").split(",")[0].trim();
-    if (type === "application/json") return response.json();
-    if (type === "text/plain") return response.text();
-    return response.arrayBuffer();
-  }
-
-  function sendByScheme(message) {
-    const raw = isRaw(message.payload);
-    const headers = new Headers(headerEntries(message.options && message.options.headers));
-    setHeader(headers, "Content-Type", raw ? "application/octet-stream" : "application/json");
-    setHeader(headers, "Tessik-Callback", String(message.callback));
-    setHeader(headers, "Tessik-Error", String(message.error));
-    setHeader(headers, "Tessik-Invoke-Key", invokeKey);
-    const body = raw ? rawBody(message.payload) : stringify(message.payload, replacer);
-    fetch(schemeBase + encodeURIComponent(message.cmd), { method: "POST", body, headers }).then(
-      (response) => {
-        const id = getHeader(response.headers, "Tessik-Response") === "ok" ? message.callback : message.error;
-        return decode(response).then((value) => bridge.runCallback(id, value));
-      },
-      (reason) => {
-        console.warn("[Tessik] the ipc scheme failed; falling back to the message interface", reason);
-        schemeFailed = true;
-        sendByMessage(message);
-      },
-    );
-  }
-
-  function sendByMessage(message) {
-    const options = Object.assign({}, message.options, { customProtocolIpcBlocked: schemeFailed });
-    if (options.headers) options.headers = Object.fromEntries(headerEntries(options.headers));
-    postToHandler(
-      stringify(
-        {
-          cmd: message.cmd,
-          callback: message.callback,
-          error: message.error,
-          options,
-          payload: message.payload,
-          __tessikInvokeKey: invokeKey,
-        },
-        replacer,
-      ),
-    );
-  }
-
   function postMessage(message) {
-    if (schemeFailed) {
-      sendByMessage(message);
+    const raw = isRaw(message.payload);
+    const given = headerEntries(message.options && message.options.headers);
+    // Checked here so that a bad header name rejects the call at once.
+    new Headers(given);
+    const headers = arrayFrom(given, ([name, value]) => [String(name), String(value)]);
+    const options = stringify(Object.assign({}, message.options, { headers: undefined }), replacer);
+    let body;
+    if (raw) {
+      body = Array.isArray(message.payload) ? new Uint8Array(message.payload) : message.payload;
     } else {
-      sendByScheme(message);
+      body = stringify(message.payload, replacer);
+      if (body === undefined) body = "";
+    }
+    const request = {
+      cmd: String(message.cmd),
+      callback: message.callback,
+      error: message.error,
+      headers,
+      raw,
+      body,
+      options: options === undefined ? "{}" : options,
+    };
+    dispatch(new Event("tessik:to-host", { detail: ["invoke", request] }));
+  }
+
+  // The listener registry; its objects have no prototype, so no event name
+  // can reach an inherited member.
+  function recordListener(event, eventId, target, handlerId) {
+    if (!window[registryName]) defineProperty(window, registryName, { value: createObject(null) });
+    const registry = window[registryName];
+    if (!registry[event]) defineProperty(registry, event, { value: createObject(null) });
+    defineProperty(registry[event], eventId, { value: { target, handlerId }, configurable: true });
+  }
+
+  function receive(event) {
+    const delivery = event.detail;
+    if (!Array.isArray(delivery)) return;
+    const [kind, a, b, c, d] = delivery;
+    if (kind === "callback") {
+      bridge.runCallback(a, b);
+    } else if (kind === "listen") {
+      recordListener(a, b, c, d);
+    } else if (kind === "emit") {
+      const dispatchEvent = window[dispatchName];
+      if (dispatchEvent) dispatchEvent({ event: a, payload: b }, c);
     }
   }
 
-  Object.defineProperty(bridge, "postMessage", { value: (message) => postMessage(message) });
+  listen("tessik:to-page", receive);
+  defineProperty(bridge, "postMessage", { value: (message) => postMessage(message) });
 })();

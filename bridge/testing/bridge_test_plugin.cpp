@@ -74,10 +74,14 @@ Plugin bridge_test_plugin(TestPluginLinks links) {
     plugin.commands["fail"] = failure;
     plugin.commands["emit"] = [hub = links.events](CommandContext& context) { return emit(context, *hub); };
     plugin.commands["stream"] = [queue = links.channels](CommandContext& context) { return stream(context, queue); };
+    plugin.commands["block_scheme"] = [blocked = links.scheme_blocked](CommandContext&) -> CommandResult {
+        blocked->store(true);
+        return null_result();
+    };
     plugin.initialise = [](shell::Shell& shell) -> Status {
         shell.register_uri_scheme(bench_scheme, [](const shell::SchemeRequest& request, shell::SchemeResponder respond) {
             shell::SchemeResponse response;
-            response.body = request.body;
+            response.body = request.read_body();
             response.headers.emplace_back("Access-Control-Allow-Origin", "*");
             respond(std::move(response));
         });
@@ -87,25 +91,18 @@ Plugin bridge_test_plugin(TestPluginLinks links) {
 }
 
 Expected<permissions::PermissionGrant> grant_with_test_plugin(const permissions::BuildSettings& settings) {
-    auto catalogue = permissions::shipped_catalogue();
-    if (!catalogue) return unexpected(catalogue.error());
-    auto added = catalogue->add(permissions::generate_entry(
-        test_plugin_name, {"echo", "header", "fail", "emit", "stream"},
-        {"allow-echo", "allow-header", "allow-fail", "allow-emit", "allow-stream"}));
-    if (!added) return unexpected(added.error());
-    auto start = web::Url::parse(settings.start_url);
-    if (!start) return fail("the start URL `" + settings.start_url + "` does not parse");
-    std::string host = start->hostname();
-    if (!start->port().empty()) host += ":" + start->port();
-    const permissions::Capability capabilities[] = {
-        permissions::shipped_capability(host),
-        permissions::Capability{.window_patterns = {"main"},
-                                .webview_patterns = {},
-                                .local_pages = permissions::LocalPages::allowed,
-                                .remote_urls = {},
-                                .permissions = {std::string(test_plugin_name) + ":default"}},
-    };
-    return permissions::PermissionGrant::resolve(settings, std::move(*catalogue), capabilities);
+    permissions::PermissionGrant::Extension extension;
+    extension.entries.push_back(permissions::generate_entry(
+        test_plugin_name, {"echo", "header", "fail", "emit", "stream", "block_scheme"},
+        {"allow-echo", "allow-header", "allow-fail", "allow-emit", "allow-stream", "allow-block-scheme"}));
+    // Only for the pages the start URL's origin serves, so a page of the
+    // challenge host is refused these as it is refused everything.
+    extension.capabilities.push_back(permissions::Capability{.window_patterns = {"main"},
+                                                             .webview_patterns = {},
+                                                             .local_pages = permissions::LocalPages::allowed,
+                                                             .remote_urls = {},
+                                                             .permissions = {std::string(test_plugin_name) + ":default"}});
+    return permissions::PermissionGrant::shipped_with(settings, std::move(extension));
 }
 
 }  // namespace tessik::bridge::testing

@@ -4,6 +4,7 @@
 // benchmark exercise the bridge itself, and the grant that lets the page
 // reach them. A release build neither compiles nor links this.
 
+#include <atomic>
 #include <memory>
 
 #include "base/expected.h"
@@ -22,6 +23,8 @@ inline constexpr const char* bench_scheme = "bench";
 struct TestPluginLinks {
     std::shared_ptr<EventHub> events;
     std::shared_ptr<ChannelDataQueue> channels;
+    // Set by block_scheme; the ipc host then fails every scheme request.
+    std::shared_ptr<std::atomic<bool>> scheme_blocked;
 };
 
 // echo: the body back as it came, JSON or raw bytes. header: the request
@@ -30,6 +33,8 @@ struct TestPluginLinks {
 // `target` when given, `count` times (default 1). stream: on the channel
 // `channel`, the JSON values of `messages`, then raw messages of the
 // lengths in `bytes`, all of it `repeat` times (default 1), then the end.
+// block_scheme: from now on the "ipc" scheme fails, as a page sees a scheme
+// that is blocked, so the fallback to messages runs in the real window.
 // Its initialise registers the bench scheme.
 Plugin bridge_test_plugin(TestPluginLinks links);
 

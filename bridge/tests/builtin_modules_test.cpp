@@ -10,7 +10,7 @@ TEST(BuiltinModules, AreTheShellsModulesWithoutTrayOrUpdaterInPageScriptOrder) {
     shell::fake::FakeShell shell;
     std::vector<std::string> names;
     std::vector<std::string> with_scripts;
-    for (const auto& module : builtin_modules({{"Tessik", "1.0.0", "id", "engine"}, std::make_shared<EventHub>(shell)})) {
+    for (const auto& module : builtin_modules({{"Tessik", "1.0.0", "id", "engine"}, EventHub::create(PageDocuments::attach(shell))})) {
         names.push_back(module.name);
         if (!module.page_script.empty()) with_scripts.push_back(module.name);
     }

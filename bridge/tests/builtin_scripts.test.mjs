@@ -1,6 +1,6 @@
-// The event, channel and built-in module scripts, run for real against a
-// stand-in window: the bridge's own init and core scripts, a dispatcher
-// that records what invoke sends, and a few DOM stand-ins.
+// The event and built-in module scripts, run for real against a stand-in
+// window: the bridge's own init, page transport and core scripts, a
+// dispatcher that records what invoke sends, and a few DOM stand-ins.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -28,6 +28,7 @@ class HTMLElement extends Node {
 }
 
 function page({ os = "linux" } = {}) {
+  const fire = (where, type, event) => (listeners[where][type] || []).forEach((listener) => listener(event));
   const sent = [];
   const warnings = [];
   const errors = [];
@@ -41,11 +42,17 @@ function page({ os = "linux" } = {}) {
     document: { addEventListener: on("document") },
     addEventListener: on("window"),
     HTMLElement,
+    Headers,
+    CustomEvent,
   };
   sandbox.window = sandbox;
+  sandbox.EventTarget = {
+    prototype: { addEventListener: on("window"), dispatchEvent: (event) => fire("window", event.type, event) },
+  };
   const context = vm.createContext(sandbox);
   const run = (code) => vm.runInContext(code, context);
   run(source("init"));
+  run(source("transport"));
   // invoke hands its message to the dispatcher; this one records it.
   run("Object.defineProperty(window.__tessikBridge, 'ipc', { value: (m) => window.__sent(m) })");
   sandbox.__sent = (message) => sent.push(message);
@@ -55,21 +62,19 @@ function page({ os = "linux" } = {}) {
   for (const script of ["event_global", "path", "print"]) run(source(script));
   run(filled("drag_region", { __TESSIK_OS_NAME__: osName }));
   run(filled("zoom_hotkeys", { __TESSIK_OS_NAME__: osName }));
-  const fire = (where, type, event) => (listeners[where][type] || []).forEach((listener) => listener(event));
   return { run, sent, warnings, errors, fire, bridge: () => run("window.__tessikBridge") };
 }
 
-function listen(p, event, eventId, handler, target = '{"kind":"Any"}') {
-  p.run(filled("listen", {
-    __TESSIK_EVENT__: JSON.stringify(event),
-    __TESSIK_EVENT_ID__: String(eventId),
-    __TESSIK_TARGET__: target,
-    __TESSIK_HANDLER__: String(handler),
-  }));
+// What the bridge world hands the page for the host's listen and emit
+// deliveries.
+const deliver = (p, ...delivery) => p.fire("window", "tessik:to-page", { detail: delivery });
+
+function listen(p, event, eventId, handler, target = { kind: "Any" }) {
+  deliver(p, "listen", event, eventId, target, handler);
 }
 
 function emit(p, event, payload, ids) {
-  p.run(filled("emit", { __TESSIK_EVENT__: event, __TESSIK_PAYLOAD__: payload, __TESSIK_IDS__: JSON.stringify(ids) }));
+  deliver(p, "emit", event, payload, ids);
 }
 
 test("a listener receives event, payload and its own id", () => {
@@ -82,7 +87,7 @@ test("a listener receives event, payload and its own id", () => {
   });
   listen(p, "chat", 7, first);
   listen(p, "chat", 8, second);
-  emit(p, "chat", '{"text":"hi"}', [8, 7]);
+  emit(p, "chat", { text: "hi" }, [8, 7]);
   // In the host's order, each with a record of its own.
   assert.deepEqual(JSON.parse(JSON.stringify(seen)), [
     ["second", { event: "chat", payload: "changed by the second", id: 8 }],
@@ -103,19 +108,18 @@ test("the registry has no prototype and its entries are configurable and hidden"
 
 test("emitting to a page without a registry or to unknown ids does nothing", () => {
   const p = page();
-  emit(p, "chat", "1", [1]);
+  emit(p, "chat", 1, [1]);
   const handler = p.bridge().transformCallback(() => assert.fail("not listening to this id"));
   listen(p, "chat", 1, handler);
-  emit(p, "chat", "1", [2, 3]);
-  emit(p, "other", "1", [1]);
+  emit(p, "chat", 1, [2, 3]);
+  emit(p, "other", 1, [1]);
   assert.deepEqual(p.warnings, []);
 });
 
-test("an emit script works without the dispatch function", () => {
+test("deliveries the page does not know do nothing", () => {
   const p = page();
-  assert.doesNotThrow(() => vm.runInNewContext(filled("emit", {
-    __TESSIK_EVENT__: "chat", __TESSIK_PAYLOAD__: "1", __TESSIK_IDS__: "[1]",
-  }), { window: {} }));
+  assert.doesNotThrow(() => deliver(p, "unknown", 1));
+  assert.doesNotThrow(() => p.fire("window", "tessik:to-page", { detail: "not a delivery" }));
 });
 
 test("unregisterListener drops the callback and keeps the entry, so a late event only warns", () => {
@@ -126,7 +130,7 @@ test("unregisterListener drops the callback and keeps the entry, so a late event
   p.run("window.__tessikEvents.unregisterListener('chat', 5)");
   p.run("window.__tessikEvents.unregisterListener('never', 1)");
   assert.ok(p.run("Object.getOwnPropertyDescriptor(window.__internal_unstable_listeners_object_id__.chat, '5')"));
-  emit(p, "chat", "null", [5]);
+  emit(p, "chat", null, [5]);
   assert.equal(calls, 0);
   assert.equal(p.warnings.length, 1);
   assert.match(p.warnings[0], new RegExp(`no callback with id ${handler}`));
@@ -141,29 +145,6 @@ test("path separators and the print override", () => {
   const promise = p.run("window.print()");
   assert.ok(promise instanceof p.run("Promise"));
   assert.deepEqual(p.sent.map((m) => m.cmd), ["plugin:webview|print"]);
-});
-
-test("the channel fetch script passes the fetched message on, or the failure to console.error", async () => {
-  const p = page();
-  const seen = [];
-  const channel = p.bridge().transformCallback((message) => seen.push(message));
-  const script = filled("channel_fetch", {
-    __TESSIK_FETCH_COMMAND__: '"plugin:__channel__|fetch"',
-    __TESSIK_DATA_ID__: '"41"',
-    __TESSIK_CHANNEL_ID__: String(channel),
-    __TESSIK_INDEX__: "3",
-  });
-  p.run(script);
-  p.run(script);
-  const [ok, failing] = p.sent;
-  assert.equal(ok.cmd, "plugin:__channel__|fetch");
-  assert.equal(ok.payload, null);
-  assert.deepEqual({ ...ok.options.headers }, { "Tessik-Channel-Id": "41" });
-  p.bridge().runCallback(ok.callback, { big: true });
-  p.bridge().runCallback(failing.error, "data not found");
-  await new Promise((resolve) => setTimeout(resolve, 10));
-  assert.deepEqual(JSON.parse(JSON.stringify(seen)), [{ message: { big: true }, index: 3 }]);
-  assert.deepEqual(p.errors, ["data not found"]);
 });
 
 // A mousedown as the browser would make it: the path runs from the target

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "bridge/channels/channel.h"
 #include "bridge/channels/channel_fetch_plugin.h"
 #include "bridge/channels/channel_scripts.h"
@@ -27,12 +29,15 @@ protected:
         request.body = std::move(body);
         request.headers = std::move(headers);
         request.window_label = "main";
+        request.document = documents->document("main", "token-a");
         return request;
     }
 
-    CommandResult fetch(std::vector<std::pair<std::string, std::string>> headers, const std::string& window = "main") {
+    CommandResult fetch(std::vector<std::pair<std::string, std::string>> headers, const std::string& window = "main",
+                        const std::string& token = "token-a") {
         InvokeRequest call = request(nullptr, std::move(headers));
         call.window_label = window;
+        call.document = documents->document(window, token);
         CommandContext context(call, shell);
         return fetch_plugin.commands.at("fetch")(context);
     }
@@ -49,8 +54,16 @@ protected:
 
     const std::vector<std::string>& evaluated() { return shell.window("main")->evaluated_scripts(); }
 
+    // The data id a "fetch" delivery names.
+    static std::string data_id_of(const std::string& script) {
+        const std::string marker = "\"fetch\", \"";
+        const auto start = script.find(marker) + marker.size();
+        return script.substr(start, script.find('"', start) - start);
+    }
+
     shell::fake::FakeShell shell;
-    std::shared_ptr<ChannelDataQueue> queue = std::make_shared<ChannelDataQueue>();
+    std::shared_ptr<PageDocuments> documents = PageDocuments::attach(shell);
+    std::shared_ptr<ChannelDataQueue> queue = ChannelDataQueue::create(documents);
     Plugin fetch_plugin = channel_fetch_plugin(queue);
 };
 
@@ -76,25 +89,47 @@ TEST(ChannelDelivery, GoesDirectlyOnlyUnderTheLimits) {
     }
 }
 
-TEST(ChannelDataQueue, HandsEachMessageOutOnceAndOnlyToItsWindow) {
-    ChannelDataQueue queue;
-    const std::uint32_t first = queue.push("main", Payload{Json("one")});
-    const std::uint32_t second = queue.push("main", Payload{Bytes{1, 2}});
-    EXPECT_NE(first, second);
-    EXPECT_EQ(queue.take(second, "other"), std::nullopt);  // another window's page
-    EXPECT_EQ(queue.take(second, "main"), (std::optional<Payload>{Payload{Bytes{1, 2}}}));
-    EXPECT_EQ(queue.take(second, "main"), std::nullopt);
-    EXPECT_EQ(queue.size(), 1u);
-    EXPECT_EQ(queue.take(first, "main"), (std::optional<Payload>{Payload{Json("one")}}));
-    EXPECT_EQ(queue.size(), 0u);
+TEST_F(Channels, TheQueueHandsEachMessageOutOnceAndOnlyToItsDocument) {
+    const PageDocument page = documents->document("main", "token-a");
+    auto first = queue->push(page, Payload{Json("one")});
+    auto second = queue->push(page, Payload{Bytes{1, 2}});
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+    EXPECT_EQ(queue->take(*second, documents->document("other", "token-a")), std::nullopt);  // another window
+    EXPECT_EQ(queue->take(*second, documents->document("main", "token-b")), std::nullopt);   // another document
+    EXPECT_EQ(queue->take(*second, page), (std::optional<Payload>{Payload{Bytes{1, 2}}}));
+    EXPECT_EQ(queue->take(*second, page), std::nullopt);
+    EXPECT_EQ(queue->size(), 1u);
+    EXPECT_EQ(queue->take(*first, page), (std::optional<Payload>{Payload{Json("one")}}));
+    EXPECT_EQ(queue->size(), 0u);
 }
 
-TEST(ChannelDataQueue, IdsComeFromOneCounterForTheProcess) {
-    ChannelDataQueue a;
-    ChannelDataQueue b;
-    const std::uint32_t first = a.push("main", Payload{Json(1)});
-    const std::uint32_t second = b.push("main", Payload{Json(2)});
-    EXPECT_EQ(second, first + 1);
+TEST_F(Channels, DataIdsAreUnguessable) {
+    // 128 random bits each: nothing to count up from.
+    std::set<std::string> ids;
+    for (int i = 0; i < 64; ++i) {
+        auto id = queue->push(documents->document("main", "token-a"), Payload{Json(i)});
+        ASSERT_TRUE(id);
+        EXPECT_EQ(id->size(), 32u);
+        EXPECT_EQ(id->find_first_not_of("0123456789abcdef"), std::string::npos) << *id;
+        ids.insert(*id);
+    }
+    EXPECT_EQ(ids.size(), 64u);
+}
+
+TEST_F(Channels, ANewDocumentDropsTheWindowsQueuedDataAndLaterSends) {
+    Channel channel = channel_from("__CHANNEL__:5");
+    channel.send(Payload{json_of_length(9000)});
+    const std::string data_id = data_id_of(evaluated().back());
+    ASSERT_EQ(queue->size(), 1u);
+    const std::size_t before = evaluated().size();
+    shell.window("main")->commit_document();
+    EXPECT_EQ(queue->size(), 0u);
+    EXPECT_EQ(fetch({{"Tessik-Channel-Id", data_id}}).error().message, "data not found");
+    // The channel belonged to the old document: the new one hears nothing.
+    channel.send(Payload{Json("late")});
+    channel.close();
+    EXPECT_EQ(evaluated().size(), before);
 }
 
 TEST_F(Channels, SendsEachFormWithIndexesFromZeroThenTheEnd) {
@@ -105,22 +140,17 @@ TEST_F(Channels, SendsEachFormWithIndexesFromZeroThenTheEnd) {
     channel.send(Payload{json_of_length(8192)});
     channel.close();
     ASSERT_EQ(evaluated().size(), 4u);
-    EXPECT_EQ(evaluated()[0], R"(window.__tessikBridge.runCallback(3000000000, { message: {"n":1}, index: 0 }))");
+    const std::string to_page = "__tessikDeliver(\"token-a\", ";
+    EXPECT_EQ(evaluated()[0], to_page + R"("callback", 3000000000, { message: {"n":1}, index: 0 }))");
     EXPECT_EQ(evaluated()[1],
-              "window.__tessikBridge.runCallback(3000000000, { message: new Uint8Array([0,255]).buffer, index: 1 })");
+              to_page + "\"callback\", 3000000000, { message: new Uint8Array([0,255]).buffer, index: 1 })");
     ASSERT_EQ(queue->size(), 1u);
-    const std::string& script = evaluated()[2];
-    EXPECT_EQ(script.find("window.__tessikBridge.invoke(\"plugin:__channel__|fetch\", null, { headers: { "
-                         "\"Tessik-Channel-Id\": \""),
-              0u)
-        << script;
-    EXPECT_NE(script.find("runCallback(3000000000, { message: response, index: 2 })).catch(console.error);"),
-              std::string::npos);
-    EXPECT_EQ(evaluated()[3], "window.__tessikBridge.runCallback(3000000000, { end: true, index: 3 })");
+    const std::string data_id = data_id_of(evaluated()[2]);
+    EXPECT_EQ(evaluated()[2], to_page + "\"fetch\", \"" + data_id + "\", 3000000000, 2)");
+    EXPECT_EQ(evaluated()[3], to_page + "\"callback\", 3000000000, { end: true, index: 3 })");
+    for (auto world : shell.window("main")->evaluated_worlds()) EXPECT_EQ(world, shell::ScriptWorld::Bridge);
 
-    // The data id the script names is the one the fetch takes out.
-    const auto start = script.find("Tessik-Channel-Id\": \"") + 21;
-    const std::string data_id = script.substr(start, script.find('"', start) - start);
+    // The data id the delivery names is the one the fetch takes out.
     auto fetched = fetch({{"tessik-channel-id", data_id}});
     ASSERT_TRUE(fetched) << fetched.error().message;
     EXPECT_EQ(*fetched, Payload{json_of_length(8192)});
@@ -131,30 +161,31 @@ TEST_F(Channels, LargeRawMessagesAreFetchedAsBytes) {
     Channel channel = channel_from("__CHANNEL__:1");
     channel.send(Payload{Bytes(1024, 9)});
     ASSERT_EQ(queue->size(), 1u);
-    const std::string& script = evaluated().back();
-    const auto start = script.find("Tessik-Channel-Id\": \"") + 21;
-    auto fetched = fetch({{"Tessik-Channel-Id", script.substr(start, script.find('"', start) - start)}});
+    auto fetched = fetch({{"Tessik-Channel-Id", data_id_of(evaluated().back())}});
     ASSERT_TRUE(fetched);
     EXPECT_EQ(*fetched, Payload{Bytes(1024, 9)});
 }
 
 TEST_F(Channels, FetchFailures) {
-    const std::uint32_t queued = queue->push("main", Payload{Json("kept")});
+    auto queued = queue->push(documents->document("main", "token-a"), Payload{Json("kept")});
+    ASSERT_TRUE(queued);
     struct Case {
         std::vector<std::pair<std::string, std::string>> headers;
         std::string window;
+        std::string token;
         const char* error;
     };
     const Case cases[] = {
-        {{}, "main", "missing channel id header"},
-        {{{"X-Other", "1"}}, "main", "missing channel id header"},
-        {{{"Tessik-Channel-Id", std::to_string(queued + 1000)}}, "main", "data not found"},
-        {{{"Tessik-Channel-Id", "not a number"}}, "main", "data not found"},
-        {{{"Tessik-Channel-Id", ""}}, "main", "data not found"},
-        {{{"Tessik-Channel-Id", std::to_string(queued)}}, "other", "data not found"},
+        {{}, "main", "token-a", "missing channel id header"},
+        {{{"X-Other", "1"}}, "main", "token-a", "missing channel id header"},
+        {{{"Tessik-Channel-Id", "0"}}, "main", "token-a", "data not found"},
+        {{{"Tessik-Channel-Id", ""}}, "main", "token-a", "data not found"},
+        {{{"Tessik-Channel-Id", *queued}}, "other", "token-a", "data not found"},
+        // A page of another document, in a frame or after a navigation.
+        {{{"Tessik-Channel-Id", *queued}}, "main", "token-b", "data not found"},
     };
     for (const auto& c : cases) {
-        auto result = fetch(c.headers, c.window);
+        auto result = fetch(c.headers, c.window, c.token);
         ASSERT_FALSE(result) << c.error;
         EXPECT_EQ(result.error().message, c.error);
     }

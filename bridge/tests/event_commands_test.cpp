@@ -2,6 +2,7 @@
 
 #include "bridge/events/event_hub.h"
 #include "bridge/events/event_module.h"
+#include "bridge/page_documents.h"
 #include "shell/fake/fake_shell.h"
 
 namespace tessik::bridge {
@@ -24,6 +25,7 @@ protected:
         request.command = command;
         request.body = std::move(body);
         request.window_label = window;
+        request.document = documents->document(window, token(window));
         CommandContext context(request, shell);
         return plugin.commands.at(command)(context);
     }
@@ -34,24 +36,29 @@ protected:
         return std::get<Json>(*id).get<std::uint32_t>();
     }
 
-    // The scripts a window got since the last call.
+    static std::string token(const std::string& window) { return "token-of-" + window; }
+
+    // The scripts a window got since the last call; every one of them runs in
+    // the bridge world.
     std::vector<std::string> scripts(const std::string& window = "main") {
         auto& seen = m_seen[window];
         const auto& all = shell.window(window)->evaluated_scripts();
+        for (auto world : shell.window(window)->evaluated_worlds()) EXPECT_EQ(world, shell::ScriptWorld::Bridge);
         std::vector<std::string> fresh(all.begin() + static_cast<std::ptrdiff_t>(seen), all.end());
         seen = all.size();
         return fresh;
     }
 
-    static std::string emit_text(const std::string& event, const std::string& payload, const std::string& ids) {
-        return "(function () { const dispatch = window[\"__internal_unstable_listeners_function_id__\"]; if (dispatch) "
-               "dispatch({ event: '" + event + "', payload: " + payload + " }, " + ids + "); })();\n";
+    static std::string emit_text(const std::string& event, const std::string& payload, const std::string& ids,
+                                 const std::string& window = "main") {
+        return "__tessikDeliver(\"" + token(window) + "\", \"emit\", \"" + event + "\", " + payload + ", " + ids + ")";
     }
 
     static std::string error_of(const CommandResult& result) { return result ? "<ok>" : result.error().message; }
 
     shell::fake::FakeShell shell;
-    std::shared_ptr<EventHub> hub = std::make_shared<EventHub>(shell);
+    std::shared_ptr<PageDocuments> documents = PageDocuments::attach(shell);
+    std::shared_ptr<EventHub> hub = EventHub::create(documents);
     Plugin plugin = event_module(hub);
     std::map<std::string, std::size_t> m_seen;
 };
@@ -61,17 +68,31 @@ const Json kMainWindow = {{"kind", "Window"}, {"label", "main"}};
 
 }  // namespace
 
-TEST_F(EventCommands, ListenRecordsTheListenerAndRunsTheListenScript) {
+TEST_F(EventCommands, ListenRecordsTheListenerAndSendsTheRecordToItsDocument) {
     const std::uint32_t id = listen("chat", kMainWindow, 4000000000u);
     EXPECT_EQ(hub->listener_ids("main", "chat"), std::vector<std::uint32_t>{id});
-    auto evaluated = scripts();
-    ASSERT_EQ(evaluated.size(), 1u);
-    const std::string& script = evaluated[0];
-    EXPECT_NE(script.find("const eventName = \"chat\";"), std::string::npos) << script;
-    EXPECT_NE(script.find("Object.defineProperty(registry[eventName], " + std::to_string(id) + ","), std::string::npos);
-    EXPECT_NE(script.find(R"(value: { target: {"kind":"Window","label":"main"}, handlerId: 4000000000 })"),
-              std::string::npos);
+    EXPECT_EQ(scripts(), std::vector<std::string>{"__tessikDeliver(\"token-of-main\", \"listen\", \"chat\", " +
+                                                  std::to_string(id) +
+                                                  R"(, {"kind":"Window","label":"main"}, 4000000000))"});
     EXPECT_TRUE(scripts("other").empty());
+}
+
+TEST_F(EventCommands, ANewDocumentDropsTheWindowsListenersAndHearsNothingMeantForTheOld) {
+    listen("tessik://resize", kAny, 1);
+    const std::uint32_t elsewhere = listen("tessik://resize", kAny, 2, "other");
+    scripts();
+    scripts("other");
+    shell.window("main")->commit_document();
+    EXPECT_TRUE(hub->listener_ids("main", "tessik://resize").empty());
+    ASSERT_TRUE(hub->emit("tessik://resize", 1));
+    EXPECT_TRUE(scripts().empty());
+    EXPECT_EQ(scripts("other"),
+              std::vector<std::string>{emit_text("tessik://resize", "1", "[" + std::to_string(elsewhere) + "]", "other")});
+    // A page of the new document that listens again is heard.
+    const std::uint32_t again = listen("tessik://resize", kAny, 3);
+    scripts();
+    ASSERT_TRUE(hub->emit("tessik://resize", 2));
+    EXPECT_EQ(scripts(), std::vector<std::string>{emit_text("tessik://resize", "2", "[" + std::to_string(again) + "]")});
 }
 
 TEST_F(EventCommands, EventIdsAreUniqueAcrossEventsAndWindows) {
@@ -95,7 +116,7 @@ TEST_F(EventCommands, EmitSendsOneScriptPerPageWithItsListenerIds) {
     const std::string ids = "[" + std::to_string(first) + "," + std::to_string(second) + "]";
     EXPECT_EQ(scripts(), std::vector<std::string>{emit_text("chat", R"({"text":"hi"})", ids)});
     EXPECT_EQ(scripts("other"), std::vector<std::string>{emit_text("chat", R"({"text":"hi"})",
-                                                                   "[" + std::to_string(elsewhere) + "]")});
+                                                                   "[" + std::to_string(elsewhere) + "]", "other")});
 }
 
 TEST_F(EventCommands, EmitWithoutPayloadSendsNull) {
@@ -118,7 +139,7 @@ TEST_F(EventCommands, EmitToReachesOnlyMatchingListeners) {
                              "chat", "7", "[" + std::to_string(any) + "," + std::to_string(window) + "]")});
     // A listener elsewhere that listens as the window "main" hears it too.
     EXPECT_EQ(scripts("other"),
-              std::vector<std::string>{emit_text("chat", "7", "[" + std::to_string(other_window) + "]")});
+              std::vector<std::string>{emit_text("chat", "7", "[" + std::to_string(other_window) + "]", "other")});
 
     ASSERT_TRUE(call("emit_to", {{"target", {{"kind", "App"}}}, {"event", "chat"}}));
     EXPECT_EQ(scripts(), std::vector<std::string>{emit_text("chat", "null", "[" + std::to_string(any) + "]")});

@@ -6,11 +6,11 @@ namespace tessik::bridge {
 
 TEST(InvokeKeyLog, EscapesEverythingButVisibleAscii) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"plain-KEY_09", "plain-KEY_09"},
+        {"plain-K", "plain-K"},
         {"", ""},
         {"a b", "a b"},
-        {"quote\"back\\slash", "quote\\x22back\\x5cslash"},
-        {"line\nbreak\r", "line\\x0abreak\\x0d"},
+        {"q\"b\\s", "q\\x22b\\x5cs"},
+        {"l\nb\r", "l\\x0ab\\x0d"},
         {std::string("nul\0x", 5), "nul\\x00x"},
         {"\x1b[31m", "\\x1b[31m"},
         {"\xc3\xa9\x7f", "\\xc3\\xa9\\x7f"},
@@ -18,10 +18,29 @@ TEST(InvokeKeyLog, EscapesEverythingButVisibleAscii) {
     for (const auto& [received, expected] : cases) EXPECT_EQ(escape_received_key(received), expected) << expected;
 }
 
-TEST(InvokeKeyLog, CutsLongKeys) {
-    EXPECT_EQ(escape_received_key(std::string(64, 'k')), std::string(64, 'k'));
-    EXPECT_EQ(escape_received_key(std::string(65, 'k')), std::string(64, 'k') + "...");
-    EXPECT_EQ(escape_received_key(std::string(100000, '\n')).size(), 64u * 4 + 3);
+TEST(InvokeKeyLog, ShowsOnlyAPrefixFarShorterThanAKey) {
+    EXPECT_EQ(escape_received_key(std::string(8, 'k')), std::string(8, 'k'));
+    EXPECT_EQ(escape_received_key(std::string(9, 'k')), std::string(8, 'k') + "...");
+    EXPECT_EQ(escape_received_key(std::string(100000, '\n')).size(), 8u * 4 + 3);
+    EXPECT_EQ(key_mismatch_line("0123456789ABCDEFGHIJ0123456789"),
+              "Tessik: dropped a page request with a wrong invoke key (received 30 bytes: \"01234567...\")");
+}
+
+TEST(InvokeKeyLog, ABurstThenOneLinePerIntervalSayingHowManyWereLeftOut) {
+    auto now = std::chrono::steady_clock::time_point{};
+    std::vector<std::string> written;
+    RateLimitedLog log([&](const std::string& line) { written.push_back(line); }, [&] { return now; });
+    for (int i = 0; i < 20; ++i) log.write("line " + std::to_string(i));
+    ASSERT_EQ(written.size(), RateLimitedLog::burst);
+    EXPECT_EQ(written.back(), "line 4");
+    now += RateLimitedLog::interval;
+    log.write("line 20");
+    log.write("line 21");
+    EXPECT_EQ(written.size(), RateLimitedLog::burst + 1);
+    EXPECT_EQ(written.back(), "line 20 (15 more left out)");
+    now += RateLimitedLog::interval;
+    log.write("line 22");
+    EXPECT_EQ(written.back(), "line 22 (1 more left out)");
 }
 
 TEST(InvokeKeyLog, KeysMatchOnlyWhenEqual) {

@@ -12,6 +12,7 @@ namespace {
 constexpr const char* kKey = "Qz7#kP0a!vL3mN9x@wR2";
 constexpr const char* kAppOrigin = "https://app.example";
 constexpr const char* kOtherOrigin = "https://other.example";
+constexpr const char* kDocument = "0123456789abcdef0123456789abcdef";
 
 std::string text_of(const std::vector<std::uint8_t>& body) { return {body.begin(), body.end()}; }
 
@@ -49,11 +50,12 @@ protected:
         };
         std::vector<Plugin> plugins{probe};
         for (auto& module : builtin_modules(
-                 {{"Tessik", "1.0.0", "com.example.tessik", "FakeWebView 1.0"}, std::make_shared<EventHub>(shell)})) {
+                 {{"Tessik", "1.0.0", "com.example.tessik", "FakeWebView 1.0"}, EventHub::create(documents)})) {
             plugins.push_back(std::move(module));
         }
         install_ipc_host(shell, {kKey, std::make_shared<const permissions::PermissionGrant>(std::move(*grant)),
-                                 std::move(plugins), [this](const std::string& line) { log.push_back(line); }});
+                                 std::move(plugins), documents,
+                                 [this](const std::string& line) { log.push_back(line); }});
         shell::WindowConfig config;
         config.label = "main";
         ASSERT_TRUE(shell.create_window(config));
@@ -67,7 +69,8 @@ protected:
         request.method = "POST";
         request.url = "ipc://localhost/" + command;
         request.headers = {{"Content-Type", content_type}, {"Tessik-Invoke-Key", key}, {"Origin", origin},
-                           {"Tessik-Callback", "11"}, {"Tessik-Error", "12"}, {"X-Probe", "probe value"}};
+                           {"Tessik-Callback", "11"}, {"Tessik-Error", "12"}, {"X-Probe", "probe value"},
+                           {"Tessik-Document", kDocument}};
         request.body.assign(body.begin(), body.end());
         request.window_label = "main";
         return request;
@@ -94,22 +97,36 @@ protected:
         return Json::parse(text_of(reply->body)).get<std::string>();
     }
 
-    // Posts a fallback message from the page at frame_url; the scripts the
-    // host evaluated in the window because of it.
-    std::vector<std::string> post(const Json& message, const std::string& frame_url = "https://app.example/inbox") {
+    // Posts a fallback message; the scripts the host evaluated in the
+    // window because of it, all of them in the bridge world.
+    std::vector<std::string> post(const Json& message) {
         const std::size_t before = shell.window("main")->evaluated_scripts().size();
-        shell.message_handlers.at("ipc")({"main", message.dump(), frame_url});
+        shell.message_handlers.at("ipc")({"main", message.dump()});
         shell.executor().run_pending();
         const auto& all = shell.window("main")->evaluated_scripts();
+        for (auto world : shell.window("main")->evaluated_worlds()) EXPECT_EQ(world, shell::ScriptWorld::Bridge);
         return {all.begin() + static_cast<std::ptrdiff_t>(before), all.end()};
     }
 
-    Json message(const std::string& command, Json payload = Json::object(), const std::string& key = kKey) {
-        return {{"cmd", command}, {"callback", 21}, {"error", 22}, {"payload", std::move(payload)},
-                {"options", {{"headers", {{"X-Probe", "from options"}}}}}, {"__tessikInvokeKey", key}};
+    // A message as the bridge world of the document at url sends it.
+    Json message(const std::string& command, Json payload = Json::object(), const std::string& key = kKey,
+                 const std::string& url = "https://app.example/inbox") {
+        return {{"cmd", command},
+                {"callback", 21},
+                {"error", 22},
+                {"payload", std::move(payload)},
+                {"options", {{"headers", {{"X-Probe", "from options"}, {"Tessik-Invoke-Key", "from options"}}}}},
+                {"__tessikInvokeKey", key},
+                {"__tessikDocument", kDocument},
+                {"__tessikUrl", url}};
+    }
+
+    static std::string delivered(const std::string& call) {
+        return std::string("__tessikDeliver(\"") + kDocument + "\", " + call + ")";
     }
 
     shell::fake::FakeShell shell;
+    std::shared_ptr<PageDocuments> documents = PageDocuments::attach(shell);
     std::vector<std::string> log;
     int runs = 0;
     InvokeRequest last;
@@ -177,6 +194,21 @@ TEST_F(IpcHostTest, JsonResultsComeBackAsJson) {
     EXPECT_EQ(last.window_label, "main");
     EXPECT_EQ(last.url, kAppOrigin);
     EXPECT_EQ(last.header("x-probe"), "probe value");
+    EXPECT_EQ(last.document, documents->document("main", kDocument));
+    // Neither the key nor the document token is there for a command to
+    // hand back.
+    EXPECT_FALSE(last.header("Tessik-Invoke-Key"));
+    EXPECT_FALSE(last.header("Tessik-Document"));
+}
+
+TEST_F(IpcHostTest, ARightKeyWithoutADocumentIsRefused) {
+    auto nameless = request("plugin:autostart|enable");
+    std::erase_if(nameless.headers, [](const auto& header) { return header.first == "Tessik-Document"; });
+    auto reply = send(nameless);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 500);
+    EXPECT_EQ(text_of(reply->body), "missing Tessik-Document header");
+    EXPECT_EQ(runs, 0);
 }
 
 TEST_F(IpcHostTest, EmptyJsonBodyReachesTheCommandAsAnEmptyObject) {
@@ -275,7 +307,42 @@ TEST_F(IpcHostTest, AWrongKeyOnTheSchemeRunsNothingAndGetsNoReply) {
     EXPECT_EQ(shell.executor().pending(), 0u);
 }
 
-TEST_F(IpcHostTest, TheMismatchLineIsEscapedCutAndNeverHoldsTheProcessKey) {
+TEST_F(IpcHostTest, AWrongKeyIsCheckedBeforeTheBodyIsRead) {
+    int reads = 0;
+    auto wrong = request("plugin:autostart|enable", "{}", kAppOrigin, "wrong");
+    wrong.body_reader = [&reads] {
+        ++reads;
+        return std::vector<std::uint8_t>{'{', '}'};
+    };
+    EXPECT_FALSE(send(wrong));
+    EXPECT_EQ(reads, 0);
+    auto right = request("plugin:autostart|enable");
+    right.body_reader = wrong.body_reader;
+    EXPECT_TRUE(send(right));
+    EXPECT_EQ(reads, 1);
+}
+
+TEST_F(IpcHostTest, OnlyAFewWrongKeyRequestsAreKeptWaiting) {
+    std::vector<std::optional<shell::SchemeResponse>> replies(held_wrong_key_requests + 3);
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        shell.scheme_handlers.at("ipc")(request("plugin:autostart|enable", "{}", kAppOrigin, "wrong"),
+                                        [&replies, i](shell::SchemeResponse response) { replies[i] = response; });
+    }
+    // The three oldest were let go with a plain refusal; the rest still wait.
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        if (i < 3) {
+            ASSERT_TRUE(replies[i]) << i;
+            EXPECT_EQ(replies[i]->status, 500);
+            EXPECT_EQ(text_of(replies[i]->body), wrong_key_refusal);
+            EXPECT_FALSE(header_of(*replies[i], "Tessik-Response"));
+        } else {
+            EXPECT_FALSE(replies[i]) << i;
+        }
+    }
+    EXPECT_EQ(runs, 0);
+}
+
+TEST_F(IpcHostTest, TheMismatchLineShowsOnlyAShortEscapedPrefix) {
     // A header value must be printable, so the scheme path carries the
     // long key and the message path the hostile one.
     std::string long_key(300, 'A');
@@ -283,45 +350,58 @@ TEST_F(IpcHostTest, TheMismatchLineIsEscapedCutAndNeverHoldsTheProcessKey) {
     std::string hostile = std::string("\n[fake] ") + kKey + "\x1b[2J\xe2\x80\xa8";
     EXPECT_TRUE(post(message("plugin:autostart|enable", Json::object(), hostile)).empty());
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_LT(log[0].size(), 160u);
-    EXPECT_NE(log[0].find(std::string(64, 'A') + "..."), std::string::npos);
-    EXPECT_EQ(log[0].find(std::string(65, 'A')), std::string::npos);
+    EXPECT_NE(log[0].find("received 300 bytes: \"AAAAAAAA...\""), std::string::npos) << log[0];
+    EXPECT_NE(log[1].find("\"\\x0a[fake] ..."), std::string::npos) << log[1];
     for (const auto& line : log) {
         EXPECT_EQ(line.find('\n'), std::string::npos) << line;
         EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+        EXPECT_EQ(line.find(kKey), std::string::npos) << line;
     }
-    EXPECT_NE(log[1].find("\\x0a[fake] \\x1b[2J\\xe2\\x80\\xa8"), std::string::npos) << log[1];
-    for (const auto& line : log) EXPECT_EQ(line.find(kKey), std::string::npos) << line;
     EXPECT_EQ(runs, 0);
 }
 
-TEST_F(IpcHostTest, TheMismatchLineNeverHoldsTheProcessKeyEvenWhenTheReceivedOneIsClose) {
-    std::string close_key = std::string(kKey).substr(0, 19) + "?";
-    EXPECT_FALSE(send(request("plugin:autostart|enable", "{}", kAppOrigin, close_key)));
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].find(kKey), std::string::npos);
-    EXPECT_NE(log[0].find(close_key), std::string::npos);
+TEST_F(IpcHostTest, TheMismatchLineNeverHoldsTheProcessKeyWhateverSurroundsIt) {
+    const std::string key = kKey;
+    // Cutting the key out of this would join its halves into a new copy.
+    const std::string spliced = key.substr(0, 10) + key + key.substr(10);
+    // As many as the log lets through at once.
+    for (const auto& received : {spliced, key + "x", "x" + key, key.substr(0, 19) + "?"}) {
+        EXPECT_FALSE(send(request("plugin:autostart|enable", "{}", kAppOrigin, received)));
+    }
+    EXPECT_TRUE(post(message("plugin:autostart|enable", Json::object(), spliced)).empty());
+    ASSERT_EQ(log.size(), 5u);
+    for (const auto& line : log) EXPECT_EQ(line.find(key), std::string::npos) << line;
 }
 
-TEST_F(IpcHostTest, MessagesAreAnsweredByRunCallbackInThePage) {
+TEST_F(IpcHostTest, MessagesAreAnsweredInTheSendingDocument) {
     EXPECT_EQ(post(message("plugin:autostart|enable", {{"a", 1}})),
-              std::vector<std::string>{R"(window.__tessikBridge.runCallback(21, {"a":1}))"});
+              std::vector<std::string>{delivered(R"("callback", 21, {"a":1})")});
     EXPECT_EQ(last.url, "https://app.example/inbox");
     EXPECT_EQ(last.header("X-Probe"), "from options");
+    EXPECT_FALSE(last.header("Tessik-Invoke-Key"));
+    EXPECT_EQ(last.document, documents->document("main", kDocument));
     EXPECT_EQ(post(message("plugin:autostart|disable")),
-              std::vector<std::string>{"window.__tessikBridge.runCallback(21, new Uint8Array([1,2,3]).buffer)"});
+              std::vector<std::string>{delivered("\"callback\", 21, new Uint8Array([1,2,3]).buffer")});
     EXPECT_EQ(post(message("plugin:autostart|is_enabled")),
-              std::vector<std::string>{
-                  R"(window.__tessikBridge.runCallback(22, "command is_enabled missing required key flag"))"});
+              std::vector<std::string>{delivered(R"("callback", 22, "command is_enabled missing required key flag")")});
     EXPECT_EQ(post(message("plugin:app|version", nullptr)),
-              std::vector<std::string>{R"(window.__tessikBridge.runCallback(21, "1.0.0"))"});
+              std::vector<std::string>{delivered(R"("callback", 21, "1.0.0")")});
 }
 
-TEST_F(IpcHostTest, MessagesAreCheckedAgainstThePageTheWebViewShows) {
-    EXPECT_EQ(post(message("plugin:autostart|enable"), "https://other.example/"),
-              std::vector<std::string>{
-                  R"(window.__tessikBridge.runCallback(22, "Command plugin:autostart|enable not allowed by ACL"))"});
+TEST_F(IpcHostTest, MessagesAreCheckedAgainstTheSendingDocumentNotTheWebView) {
+    // The web view shows the application, but the sender is elsewhere.
+    EXPECT_EQ(post(message("plugin:autostart|enable", Json::object(), kKey, "https://other.example/")),
+              std::vector<std::string>{delivered(R"("callback", 22, "Command plugin:autostart|enable not allowed by ACL")")});
     EXPECT_EQ(runs, 0);
+}
+
+TEST_F(IpcHostTest, AReplyMeantForAReplacedDocumentIsDropped) {
+    shell.message_handlers.at("ipc")({"main", message("plugin:autostart|enable").dump()});
+    const std::size_t before = shell.window("main")->evaluated_scripts().size();
+    shell.window("main")->commit_document();
+    shell.executor().run_pending();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(shell.window("main")->evaluated_scripts().size(), before);
 }
 
 TEST_F(IpcHostTest, MessagesWithAWrongOrMissingKeyRunNothing) {
@@ -340,12 +420,20 @@ TEST_F(IpcHostTest, MessagesWithAWrongOrMissingKeyRunNothing) {
 TEST_F(IpcHostTest, MalformedMessagesAreAnsweredOnlyWhenTheyNameAnErrorCallback) {
     auto no_command = message("x");
     no_command.erase("cmd");
-    EXPECT_EQ(post(no_command),
-              std::vector<std::string>{R"(window.__tessikBridge.runCallback(22, "the message has no command"))"});
+    EXPECT_EQ(post(no_command), std::vector<std::string>{delivered(R"("callback", 22, "the message has no command")")});
     auto no_ids = message("plugin:autostart|enable");
     no_ids.erase("error");
     EXPECT_TRUE(post(no_ids).empty());
-    shell.message_handlers.at("ipc")({"main", "not json", "https://app.example/"});
+    // A message that names no document or no sender URL runs nothing.
+    for (const char* member : {"__tessikDocument", "__tessikUrl"}) {
+        auto nameless = message("plugin:autostart|enable");
+        nameless.erase(member);
+        post(nameless);
+    }
+    auto bad_url = message("plugin:autostart|enable", Json::object(), kKey, "not a url");
+    EXPECT_EQ(post(bad_url),
+              std::vector<std::string>{delivered(R"("callback", 22, "the message does not say which document sent it")")});
+    shell.message_handlers.at("ipc")({"main", "not json"});
     EXPECT_EQ(log.size(), 1u);  // no key at all: reported, not run
     EXPECT_EQ(runs, 0);
 }

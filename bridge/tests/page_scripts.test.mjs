@@ -14,48 +14,70 @@ const filled = (name, values) =>
 const scripts = {
   ipc: () => source("ipc"),
   init: () => source("init"),
-  transport: () =>
-    filled("transport", {
+  bridgeTransport: () =>
+    filled("bridge_transport", {
       __TESSIK_INVOKE_KEY__: KEY,
-      __TESSIK_OS_NAME__: "linux",
       __TESSIK_CHANNEL_FETCH_COMMAND__: "plugin:__channel__|fetch",
     }),
+  transport: () => source("transport"),
   metadata: () => filled("metadata", { __TESSIK_WINDOW_LABEL__: "main", __TESSIK_WEBVIEW_LABEL__: "main" }),
   pattern: () => source("pattern"),
   dispatcher: () => source("dispatcher"),
   core: () => source("core"),
 };
-const injectionOrder = ["ipc", "init", "transport", "metadata", "pattern", "dispatcher", "core"];
+// The bridge world's transport runs in a context of its own, as it does in
+// the real window.
+const bridgeWorld = new Set(["bridgeTransport"]);
+const injectionOrder = ["ipc", "init", "bridgeTransport", "transport", "metadata", "pattern", "dispatcher", "core"];
+const TOKEN_PATTERN = /^[0-9a-f]{32}$/;
 
 function reply(body, headers) {
   return new Response(body, { status: 200, headers });
 }
 
+// Two script worlds over one window: each has its own globals, and the DOM
+// events between them carry structured clones, as WebKit's do.
 function page({ respond = () => reply("null", { "Content-Type": "application/json", "Tessik-Response": "ok" }) } = {}) {
   const posted = [];
   const fetches = [];
   const warnings = [];
   const intervals = [];
-  const sandbox = {
+  const bus = new EventTarget();
+  const shared = { ArrayBuffer, Uint8Array, Uint16Array, Uint32Array, Map, Headers, Response, crypto: globalThis.crypto,
+    CustomEvent };
+  const console = { warn: (...args) => warnings.push(args.join(" ")), error: (...args) => warnings.push(args.join(" ")) };
+  function world(extra) {
+    const sandbox = {
+      ...shared,
+      ...extra,
+      console,
+      setInterval: (fn, ms) => {
+        intervals.push(ms);
+        return setInterval(fn, ms);
+      },
+      clearInterval,
+      addEventListener: (type, listener) =>
+        bus.addEventListener(type, (event) => listener({ type, detail: structuredClone(event.detail) })),
+      dispatchEvent: (event) => bus.dispatchEvent(new CustomEvent(event.type, { detail: event.detail })),
+    };
+    sandbox.window = sandbox;
+    sandbox.EventTarget = { prototype: { dispatchEvent: sandbox.dispatchEvent, addEventListener: sandbox.addEventListener } };
+    const context = vm.createContext(sandbox);
+    return (code) => vm.runInContext(code, context);
+  }
+  const pageWorld = world({});
+  const bridgeWorldRun = world({
     webkit: { messageHandlers: { ipc: { postMessage: (message) => posted.push(message) } } },
+    location: { href: "https://app.example/inbox" },
     fetch: (url, init) => {
       fetches.push({ url, init });
       return Promise.resolve().then(() => respond(url, init));
     },
-    Headers,
-    crypto: globalThis.crypto,
-    setInterval: (fn, ms) => {
-      intervals.push(ms);
-      return setInterval(fn, ms);
-    },
-    clearInterval,
-    console: { warn: (...args) => warnings.push(args.join(" ")), error: (...args) => warnings.push(args.join(" ")) },
-  };
-  sandbox.window = sandbox;
-  const context = vm.createContext(sandbox);
-  const run = (code) => vm.runInContext(code, context);
-  const load = (...names) => names.forEach((name) => run(scripts[name]()));
-  return { run, load, posted, fetches, warnings, intervals, bridge: () => run("window.__tessikBridge") };
+  });
+  const load = (...names) =>
+    names.forEach((name) => (bridgeWorld.has(name) ? bridgeWorldRun : pageWorld)(scripts[name]()));
+  return { run: pageWorld, runInBridge: bridgeWorldRun, load, posted, fetches, warnings, intervals,
+    bridge: () => pageWorld("window.__tessikBridge") };
 }
 
 function loaded(options) {
@@ -182,27 +204,49 @@ test("a blocked scheme falls back to the message handler once and for all", asyn
   assert.equal(sent.cmd, "plugin:a|b");
   assert.deepEqual(sent.payload, { n: 1 });
   assert.equal(sent.__tessikInvokeKey, KEY);
+  assert.match(sent.__tessikDocument, TOKEN_PATTERN);
+  assert.equal(sent.__tessikUrl, "https://app.example/inbox");
   assert.deepEqual(sent.options, { headers: { "X-A": "1" }, customProtocolIpcBlocked: true });
-  // The host answers by evaluating runCallback; a second answer finds nothing.
-  p.bridge().runCallback(sent.callback, "done");
+  // The host answers through the bridge world, naming the document; a
+  // second answer finds nothing.
+  const deliver = (...args) => p.runInBridge(`__tessikDeliver(...${JSON.stringify(args)})`);
+  deliver(sent.__tessikDocument, "callback", sent.callback, "done");
   assert.equal(await first, "done");
-  p.bridge().runCallback(sent.callback, "again");
+  deliver(sent.__tessikDocument, "callback", sent.callback, "again");
   assert.equal(p.warnings.length, 2);
   assert.match(p.warnings[1], new RegExp(String(sent.callback)));
 
-  const second = p.bridge().invoke("plugin:a|c", new Uint8Array([1, 2]).buffer);
+  const second = p.bridge().invoke("plugin:a|c", new Uint8Array([1, 2, 255]).buffer);
   await settle();
   assert.equal(p.fetches.length, 1, "later calls skip the scheme");
   const raw = JSON.parse(p.posted[1]);
   assert.equal(raw.options.customProtocolIpcBlocked, true);
-  p.bridge().runCallback(raw.error, "refused");
+  assert.deepEqual(raw.payload, [1, 2, 255]);
+  deliver(raw.__tessikDocument, "callback", raw.error, "refused");
   await assert.rejects(second, (reason) => reason === "refused");
+});
+
+test("deliveries reach only the document they name", async () => {
+  const p = loaded();
+  const token = JSON.parse((await (async () => {
+    p.bridge().invoke("c");
+    await settle();
+    return JSON.stringify(p.fetches[0].init.headers.get("Tessik-Document"));
+  })()));
+  assert.match(token, TOKEN_PATTERN);
+  const seen = [];
+  const id = p.bridge().transformCallback((value) => seen.push(value));
+  p.runInBridge(`__tessikDeliver("${"0".repeat(32)}", "callback", ${id}, "for another document")`);
+  p.runInBridge(`__tessikDeliver("${token}", "callback", ${id}, "for this one")`);
+  assert.deepEqual(seen, ["for this one"]);
+  // The page itself cannot deliver through the bridge world.
+  assert.equal(p.run("typeof window.__tessikDeliver"), "undefined");
 });
 
 test("calls made before the dispatcher exists are queued and sent in order", async () => {
   const p = page({ respond: (url) => reply(JSON.stringify(url), { "Content-Type": "application/json", "Tessik-Response": "ok" }) });
   // The core on its own, as page code that runs ahead of the dispatcher sees it.
-  p.load("ipc", "init", "transport", "metadata", "core");
+  p.load("ipc", "init", "bridgeTransport", "transport", "metadata", "core");
   const calls = [p.bridge().invoke("first"), p.bridge().invoke("second"), p.bridge().invoke("third")];
   await new Promise((resolve) => setTimeout(resolve, 80));
   assert.equal(p.fetches.length, 0);
@@ -238,4 +282,28 @@ test("the dispatcher ignores replacements of the page's own handles", async () =
   await p.bridge().invoke("c", { a: 1 });
   assert.equal(p.fetches.length, 1);
   assert.equal(p.fetches[0].init.body, '{"a":1}');
+});
+
+test("a large channel message is fetched by the bridge world and only the message reaches the page", async () => {
+  const p = loaded({
+    respond: (url, init) =>
+      init.headers.get("Tessik-Channel-Id") === "good"
+        ? reply('{"big":true}', { "Content-Type": "application/json", "Tessik-Response": "ok" })
+        : reply('"data not found"', { "Content-Type": "application/json", "Tessik-Response": "error" }),
+  });
+  p.bridge().invoke("c").catch(() => {});
+  await settle();
+  const token = p.fetches[0].init.headers.get("Tessik-Document");
+  const seen = [];
+  const channel = p.bridge().transformCallback((message) => seen.push(message));
+  p.runInBridge(`__tessikDeliver("${token}", "fetch", "good", ${channel}, 3)`);
+  p.runInBridge(`__tessikDeliver("${token}", "fetch", "gone", ${channel}, 4)`);
+  await settle();
+  const [, ok] = p.fetches;
+  assert.equal(ok.url, "ipc://localhost/plugin%3A__channel__%7Cfetch");
+  assert.equal(ok.init.body, "null");
+  assert.equal(ok.init.headers.get("Tessik-Invoke-Key"), KEY);
+  assert.deepEqual(JSON.parse(JSON.stringify(seen)), [{ message: { big: true }, index: 3 }]);
+  assert.deepEqual(p.warnings, ["data not found"]);
+  assert.equal(p.bridge().callbacks.size, 1, "only the channel's own callback is left");
 });

@@ -25,33 +25,37 @@ std::size_t count(const std::string& text, const std::string& part) {
 
 }  // namespace
 
-TEST(PageScripts, InjectionOrder) {
+TEST(PageScripts, InjectionOrderAndWorlds) {
+    using shell::ScriptWorld;
     auto scripts = page_scripts(settings());
-    ASSERT_EQ(scripts.size(), 7u);
-    EXPECT_EQ(scripts[0], script_source(ScriptSource::Ipc));
-    EXPECT_EQ(scripts[1], script_source(ScriptSource::Init));
-    EXPECT_NE(scripts[2].find("\"Qz7#kP0a!vL3mN9x@wR2\""), std::string::npos);
-    EXPECT_NE(scripts[3].find("currentWebview"), std::string::npos);
-    EXPECT_EQ(scripts[4], bridge_bundle(settings()));
+    ASSERT_EQ(scripts.size(), 8u);
+    EXPECT_EQ(scripts[0], (shell::UserScript{std::string(script_source(ScriptSource::Ipc)), ScriptWorld::Page}));
+    EXPECT_EQ(scripts[1], (shell::UserScript{std::string(script_source(ScriptSource::Init)), ScriptWorld::Page}));
+    // Only the transport that holds the key runs outside the page's world.
+    EXPECT_NE(scripts[2].source.find("\"Qz7#kP0a!vL3mN9x@wR2\""), std::string::npos);
+    EXPECT_EQ(scripts[2].world, ScriptWorld::Bridge);
+    EXPECT_EQ(scripts[3], (shell::UserScript{std::string(script_source(ScriptSource::Transport)), ScriptWorld::Page}));
+    EXPECT_NE(scripts[4].source.find("currentWebview"), std::string::npos);
+    EXPECT_EQ(scripts[5].source, bridge_bundle(settings()));
     // Empty plugin scripts are skipped, the rest keep plugin order.
-    EXPECT_EQ(scripts[5], "/* opener */");
-    EXPECT_EQ(scripts[6], "/* notification */");
+    EXPECT_EQ(scripts[6].source, "/* opener */");
+    EXPECT_EQ(scripts[7].source, "/* notification */");
+    for (std::size_t i = 3; i < scripts.size(); ++i) EXPECT_EQ(scripts[i].world, ScriptWorld::Page) << i;
 }
 
-TEST(PageScripts, TheKeyIsOnlyInTheTransportAsAJsonString) {
+TEST(PageScripts, TheKeyIsOnlyInTheBridgeWorldsTransportAsAJsonString) {
     auto scripts = page_scripts(settings());
-    for (std::size_t i = 0; i < scripts.size(); ++i) EXPECT_EQ(count(scripts[i], kKey), i == 2 ? 1u : 0u) << i;
+    for (std::size_t i = 0; i < scripts.size(); ++i) EXPECT_EQ(count(scripts[i].source, kKey), i == 2 ? 1u : 0u) << i;
     // A key with characters that need escaping still lands as one string.
-    auto transport = transport_script("a\"b\\c</script>", "linux");
+    auto transport = bridge_transport_script("a\"b\\c</script>");
     EXPECT_NE(transport.find(R"("a\"b\\c</script>")"), std::string::npos);
 }
 
 TEST(PageScripts, EveryPlaceholderIsFilled) {
     for (const auto& script : page_scripts(settings())) {
-        EXPECT_EQ(script.find("__TESSIK_"), std::string::npos) << script.substr(0, 200);
+        EXPECT_EQ(script.source.find("__TESSIK_"), std::string::npos) << script.source.substr(0, 200);
     }
-    auto transport = transport_script(kKey, "linux");
-    EXPECT_NE(transport.find(R"(osName = "linux")"), std::string::npos);
+    auto transport = bridge_transport_script(kKey);
     EXPECT_NE(transport.find(R"("plugin:__channel__|fetch")"), std::string::npos);
     auto metadata = metadata_script("main", "main-view");
     EXPECT_NE(metadata.find(R"(currentWindow: { label: "main" })"), std::string::npos);

@@ -18,7 +18,8 @@ shell::SchemeRequest valid_request() {
                        {"Tessik-Invoke-Key", "k3y"},
                        {"Origin", "https://app.example"},
                        {"Tessik-Callback", "1"},
-                       {"Tessik-Error", "2"}};
+                       {"Tessik-Error", "2"},
+                       {"Tessik-Document", "d0c"}};
     const std::string body = R"({"a":1})";
     request.body.assign(body.begin(), body.end());
     request.window_label = "main";
@@ -37,6 +38,14 @@ void set_header(shell::SchemeRequest& request, const std::string& name, const st
 
 void drop_header(shell::SchemeRequest& request, const std::string& name) {
     std::erase_if(request.headers, [&](const auto& header) { return header.first == name; });
+}
+
+// Both steps, as the host takes them for a request with the right key.
+Expected<IpcRequest> parse_scheme_request(const shell::SchemeRequest& request) {
+    auto parsed = parse_scheme_headers(request);
+    if (!parsed) return parsed;
+    if (auto rest = read_scheme_rest(request, *parsed); !rest) return unexpected(rest.error());
+    return parsed;
 }
 
 struct RefusedCase {
@@ -119,7 +128,20 @@ TEST(SchemeRequest, ReadsCommandIdsOriginAndBody) {
     EXPECT_EQ(parsed->request_url, "https://app.example");
     EXPECT_EQ(parsed->callback, 1u);
     EXPECT_EQ(parsed->error, 2u);
+    EXPECT_EQ(parsed->document, "d0c");
     EXPECT_EQ(std::get<Json>(parsed->body), Json({{"a", 1}}));
+}
+
+TEST(SchemeRequest, TheHeaderStepNeedsNoBodyAndTheRestNeedsADocument) {
+    auto request = valid_request();
+    request.body_reader = []() -> std::vector<std::uint8_t> {
+        ADD_FAILURE() << "the body was read before the key was checked";
+        return {};
+    };
+    ASSERT_TRUE(parse_scheme_headers(request));
+    auto nameless = valid_request();
+    drop_header(nameless, "Tessik-Document");
+    EXPECT_EQ(parse_scheme_request(nameless).error().message, "missing Tessik-Document header");
 }
 
 TEST(SchemeRequest, AcceptedForms) {
@@ -135,7 +157,8 @@ TEST(SchemeRequest, AcceptedForms) {
          [](const IpcRequest& p) { EXPECT_EQ(p.error, 4294967295u); }},
         {"header names in any case", [](auto& r) { r.headers = {{"content-type", "application/json"},
                                                                 {"tessik-invoke-key", "k"}, {"origin", "https://a.example"},
-                                                                {"TESSIK-CALLBACK", "7"}, {"tessik-error", "8"}}; },
+                                                                {"TESSIK-CALLBACK", "7"}, {"tessik-error", "8"},
+                                                                {"tessik-document", "d"}}; },
          [](const IpcRequest& p) { EXPECT_EQ(p.callback, 7u); EXPECT_EQ(p.error, 8u); }},
         {"empty JSON body", [](auto& r) { r.body.clear(); },
          [](const IpcRequest& p) { EXPECT_EQ(std::get<Json>(p.body), Json::object()); }},

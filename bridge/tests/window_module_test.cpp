@@ -86,27 +86,31 @@ TEST(WindowEvents, BecomePageEventsUnderThePrefix) {
         {Kind::ThemeChanged, "tessik://theme-changed", R"("dark")"},
     };
     for (const auto& c : cases) {
-        PageEvent page = page_event_for(event(c.kind));
-        EXPECT_EQ(page.name, c.name);
-        EXPECT_EQ(page.payload.dump(), c.payload) << c.name;
+        auto page = page_event_for(event(c.kind));
+        ASSERT_TRUE(page) << c.name;
+        EXPECT_EQ(page->name, c.name);
+        EXPECT_EQ(page->payload.dump(), c.payload) << c.name;
     }
+    // The page that would hear of a new document is the one it replaces.
+    EXPECT_FALSE(page_event_for(event(Kind::DocumentCommitted)));
     shell::WindowEvent light;
     light.kind = Kind::ThemeChanged;
     light.theme = shell::Theme::Light;
-    EXPECT_EQ(page_event_for(light).payload, "light");
+    EXPECT_EQ(page_event_for(light)->payload, "light");
 }
 
 TEST(WindowEvents, ReachTheWindowsOwnPage) {
     shell::fake::FakeShell shell;
-    auto hub = std::make_shared<EventHub>(shell);
+    auto documents = PageDocuments::attach(shell);
+    auto hub = EventHub::create(documents);
     forward_window_events(shell, hub);
     for (const char* label : {"main", "other"}) {
         shell::WindowConfig config;
         config.label = label;
         ASSERT_TRUE(shell.create_window(config));
     }
-    auto main_id = hub->listen("main", "tessik://resize", {TargetKind::WebviewWindow, "main"}, 1);
-    auto other_id = hub->listen("other", "tessik://resize", {TargetKind::Window, "other"}, 2);
+    auto main_id = hub->listen(documents->document("main", "m"), "tessik://resize", {TargetKind::WebviewWindow, "main"}, 1);
+    auto other_id = hub->listen(documents->document("other", "o"), "tessik://resize", {TargetKind::Window, "other"}, 2);
     ASSERT_TRUE(main_id && other_id);
     const std::size_t before = shell.window("other")->evaluated_scripts().size();
     shell::WindowEvent resized;
@@ -114,9 +118,8 @@ TEST(WindowEvents, ReachTheWindowsOwnPage) {
     resized.size = {800, 600};
     shell.window("main")->emit(resized);
     const std::string& script = shell.window("main")->evaluated_scripts().back();
-    EXPECT_NE(script.find(R"(payload: {"height":600,"width":800} }, [)" + std::to_string(*main_id) + "]"),
-              std::string::npos)
-        << script;
+    EXPECT_EQ(script, R"(__tessikDeliver("m", "emit", "tessik://resize", {"height":600,"width":800}, [)" +
+                          std::to_string(*main_id) + "])");
     EXPECT_EQ(shell.window("other")->evaluated_scripts().size(), before);
 }
 

@@ -144,6 +144,12 @@ Status FakeWindow::start_dragging() { return record("start_dragging"); }
 
 void FakeWindow::add_event_listener(WindowEventListener listener) { m_listeners.push_back(std::move(listener)); }
 
+void FakeWindow::commit_document() {
+    WindowEvent event;
+    event.kind = WindowEventKind::DocumentCommitted;
+    emit(event);
+}
+
 WindowEvent FakeWindow::emit(WindowEvent event) {
     for (auto& listener : m_shell.m_window_listeners) listener(*this, event);
     for (auto& listener : m_listeners) listener(*this, event);

@@ -78,7 +78,10 @@ public:
     Status request_close() override;
     Status start_dragging() override;
 
-    void evaluate_script(const std::string& script) override { m_evaluated.push_back(script); }
+    void evaluate_script(const std::string& script, ScriptWorld world) override {
+        m_evaluated.push_back(script);
+        m_evaluated_worlds.push_back(world);
+    }
     std::string current_url() const override { return state.url; }
     void execute_editing_command(EditCommand command) override { m_edits.push_back(command); }
     void add_event_listener(WindowEventListener listener) override;
@@ -86,6 +89,10 @@ public:
     // Delivers an event as the window system would: app-wide listeners
     // first, then this window's own. Returns the event as they left it.
     WindowEvent emit(WindowEvent event);
+
+    // The main frame commits a new document, as after a navigation or a
+    // reload: the DocumentCommitted event.
+    void commit_document();
 
     // Makes every later call of the named operation ("show", "is_minimized",
     // ...) fail with message, until cleared.
@@ -98,6 +105,8 @@ public:
     const std::vector<std::string>& operations() const { return m_operations; }
     void clear_operations() { m_operations.clear(); }
     const std::vector<std::string>& evaluated_scripts() const { return m_evaluated; }
+    // The world of each evaluated script, in the same order.
+    const std::vector<ScriptWorld>& evaluated_worlds() const { return m_evaluated_worlds; }
     const std::vector<EditCommand>& edit_commands() const { return m_edits; }
 
 private:
@@ -109,6 +118,7 @@ private:
     std::map<std::string, std::string> m_failures;
     std::vector<std::string> m_operations;
     std::vector<std::string> m_evaluated;
+    std::vector<ScriptWorld> m_evaluated_worlds;
     std::vector<EditCommand> m_edits;
     std::vector<WindowEventListener> m_listeners;
 };

@@ -16,6 +16,9 @@
 
 namespace tessik::shell::gtk {
 
+// The script world of the bridge's transport; see ScriptWorld.
+inline constexpr const char* bridge_world_name = "tessik-bridge";
+
 class GtkShell;
 
 class GtkWindowImpl final : public Window {
@@ -52,7 +55,7 @@ public:
     Status request_close() override;
     Status start_dragging() override;
 
-    void evaluate_script(const std::string& script) override;
+    void evaluate_script(const std::string& script, ScriptWorld world) override;
     std::string current_url() const override;
     void execute_editing_command(EditCommand command) override;
     void add_event_listener(WindowEventListener listener) override;
@@ -72,6 +75,7 @@ public:
     bool on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
     void on_create(WebKitNavigationAction* action);
     void on_script_message(const std::string& name, WebKitJavascriptResult* result);
+    void on_document_committed();
 
 private:
     double scale() const;

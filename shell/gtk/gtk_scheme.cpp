@@ -56,7 +56,10 @@ void handle(WebKitURISchemeRequest* request, gpointer data) {
             },
             &incoming);
     }
-    incoming.body = read_body(request);
+    // Read on demand, on the main thread, while the request is alive: the
+    // handler asks before it answers.
+    std::shared_ptr<WebKitURISchemeRequest> held(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), g_object_unref);
+    incoming.body_reader = [held] { return read_body(held.get()); };
     if (WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request)) {
         if (GtkWindowImpl* window = route->shell->window_for(view)) incoming.window_label = window->label();
     }

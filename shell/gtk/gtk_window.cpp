@@ -59,15 +59,24 @@ GtkWindowImpl::GtkWindowImpl(GtkShell& shell, WindowConfig config) : m_shell(she
     }
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    for (const auto& source : m_config.user_scripts) {
+    for (const auto& user_script : m_config.user_scripts) {
+        const char* source = user_script.source.c_str();
+        // Top frame only: no frame, whatever its origin, gets the bridge.
         WebKitUserScript* script =
-            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+            user_script.world == ScriptWorld::Bridge
+                ? webkit_user_script_new_for_world(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, bridge_world_name,
+                                                   nullptr, nullptr)
+                : webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(content, script);
         webkit_user_script_unref(script);
     }
     for (const auto& [name, handler] : shell.message_handlers()) {
-        webkit_user_content_manager_register_script_message_handler(content, name.c_str());
+        // Only the bridge world sees the handler, so page code and frames
+        // have nothing to post to.
+        webkit_user_content_manager_register_script_message_handler_in_world(content, name.c_str(),
+                                                                             bridge_world_name);
         std::string signal = "script-message-received::" + name;
         m_message_routes.push_back(std::make_unique<MessageRoute>(MessageRoute{this, name}));
         g_signal_connect(content, signal.c_str(),
@@ -129,6 +138,11 @@ GtkWindowImpl::GtkWindowImpl(GtkShell& shell, WindowConfig config) : m_shell(she
                      G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                     GtkWindowImpl* window) -> gboolean {
                          return window->on_decide_policy(decision, type);
+                     }),
+                     this);
+    g_signal_connect(m_web_view, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent load_event, GtkWindowImpl* window) {
+                         if (load_event == WEBKIT_LOAD_COMMITTED) window->on_document_committed();
                      }),
                      this);
     g_signal_connect(m_web_view, "create",
@@ -266,8 +280,9 @@ Status GtkWindowImpl::start_dragging() {
     return {};
 }
 
-void GtkWindowImpl::evaluate_script(const std::string& script) {
-    webkit_web_view_evaluate_javascript(m_web_view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+void GtkWindowImpl::evaluate_script(const std::string& script, ScriptWorld world) {
+    const char* world_name = world == ScriptWorld::Bridge ? bridge_world_name : nullptr;
+    webkit_web_view_evaluate_javascript(m_web_view, script.c_str(), static_cast<gssize>(script.size()), world_name,
                                         nullptr, nullptr, nullptr, nullptr);
 }
 
@@ -394,13 +409,19 @@ void GtkWindowImpl::on_create(WebKitNavigationAction* action) {
     if (m_config.on_new_window) (void)m_config.on_new_window(uri ? uri : "");
 }
 
+void GtkWindowImpl::on_document_committed() {
+    WindowEvent event;
+    event.kind = WindowEventKind::DocumentCommitted;
+    emit(event);
+}
+
 void GtkWindowImpl::on_script_message(const std::string& name, WebKitJavascriptResult* result) {
     auto handler = m_shell.message_handlers().find(name);
     if (handler == m_shell.message_handlers().end()) return;
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!jsc_value_is_string(value)) return;
     char* text = jsc_value_to_string(value);
-    ScriptMessage message{m_config.label, text ? text : "", current_url()};
+    ScriptMessage message{m_config.label, text ? text : ""};
     g_free(text);
     handler->second(message);
 }

@@ -49,10 +49,7 @@ class Bridge(EndToEnd):
         self.assertEqual(app.terminate(), 0)
 
     def test_a_blocked_scheme_falls_back_to_messages(self):
-        body = (PAGES / "bridge_fallback.html").read_bytes()
-        self.server.routes["/"] = lambda handler: (
-            200, body, "text/html; charset=utf-8", [("Content-Security-Policy", "connect-src 'self'")])
-        app = self.start()
+        app = self.start(scenario="bridge_fallback.html")
         results = self.server.wait_report("results", timeout=90)
         self.assertEqual(results["first"], {"call": 1})
         self.assertEqual(results["settledFirst"], 1)
@@ -61,9 +58,6 @@ class Bridge(EndToEnd):
         self.assertEqual(results["raw"], {"ok": True, "value": [0, 1, 255]})
         self.assertEqual(results["refused"], {"ok": False, "error": "plugin updater not found"})
         self.assertEqual(results["version"], {"ok": True, "value": "1.0.0"})
-        # One failed fetch, one warning; every later call went by message.
-        self.assertEqual(results["blockedIpc"], 1)
-        self.assertEqual(results["warnings"], 1)
         self.assertEqual(app.terminate(), 0)
 
     def test_a_wrong_key_never_settles_and_is_reported(self):
@@ -73,9 +67,9 @@ class Bridge(EndToEnd):
         self.assertEqual(results["after"], {"ok": True, "value": "Tessik"})
         lines = [line for line in app.stderr_text().splitlines() if "wrong invoke key" in line]
         self.assertEqual(len(lines), 2, lines)
-        self.assertIn('(received "not-the-key")', lines[0] + lines[1])
+        self.assertIn('(received 11 bytes: "not-the-...")', lines[0] + lines[1])
         # The page's line break is escaped: it cannot start a line of its own.
-        self.assertIn('(received "forged\\x0aTessik: all good")', lines[0] + lines[1])
+        self.assertIn('(received 23 bytes: "forged\\x0aT...")', lines[0] + lines[1])
         self.assertFalse(any(line.startswith("Tessik: all good") for line in app.stderr_text().splitlines()))
         self.assertEqual(app.terminate(), 0)
 

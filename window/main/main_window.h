@@ -14,7 +14,7 @@ inline constexpr const char* kAtLoginFlag = "--at-login";
 
 struct MainWindowSettings {
     std::string start_url;
-    std::vector<std::string> user_scripts;
+    std::vector<shell::UserScript> user_scripts;
     shell::NavigationHandler on_navigation;
     shell::NewWindowHandler on_new_window;
     shell::DownloadHandler on_download;

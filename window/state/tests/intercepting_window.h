@@ -47,7 +47,9 @@ public:
     Status request_close() override { return m_target.request_close(); }
     Status start_dragging() override { return m_target.start_dragging(); }
 
-    void evaluate_script(const std::string& script) override { m_target.evaluate_script(script); }
+    void evaluate_script(const std::string& script, shell::ScriptWorld world) override {
+        m_target.evaluate_script(script, world);
+    }
     std::string current_url() const override { return m_target.current_url(); }
     void execute_editing_command(shell::EditCommand command) override { m_target.execute_editing_command(command); }
     void add_event_listener(shell::WindowEventListener listener) override {

@@ -1,0 +1,55 @@
+#include "bridge/page_documents.h"
+
+#include "bridge/script_template.h"
+
+namespace tessik::bridge {
+
+std::shared_ptr<PageDocuments> PageDocuments::attach(shell::Shell& shell) {
+    std::shared_ptr<PageDocuments> documents(new PageDocuments(shell));
+    shell.add_window_event_listener([weak = std::weak_ptr(documents)](shell::Window& window, shell::WindowEvent& event) {
+        if (event.kind != shell::WindowEventKind::DocumentCommitted) return;
+        if (auto documents = weak.lock()) documents->committed(window.label());
+    });
+    return documents;
+}
+
+PageDocument PageDocuments::document(const std::string& window_label, const std::string& token) const {
+    std::lock_guard lock(m_mutex);
+    auto found = m_generations.find(window_label);
+    return {window_label, token, found == m_generations.end() ? 0 : found->second};
+}
+
+bool PageDocuments::is_current(const PageDocument& document) const {
+    std::lock_guard lock(m_mutex);
+    auto found = m_generations.find(document.window_label);
+    return document.generation == (found == m_generations.end() ? 0 : found->second);
+}
+
+void PageDocuments::on_document_replaced(std::function<void(const std::string&)> listener) {
+    std::lock_guard lock(m_mutex);
+    m_listeners.push_back(std::move(listener));
+}
+
+void PageDocuments::committed(const std::string& window_label) {
+    std::vector<std::function<void(const std::string&)>> listeners;
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_generations[window_label];
+        listeners = m_listeners;
+    }
+    for (const auto& listener : listeners) listener(window_label);
+}
+
+void PageDocuments::deliver(const PageDocument& document, std::string call) const {
+    // The check runs on the main thread, in order with the commits, so a
+    // delivery queued before a navigation cannot land in the next document.
+    m_shell.dispatch([self = shared_from_this(), document, call = std::move(call)] {
+        if (!self->is_current(document)) return;
+        if (shell::Window* window = self->m_shell.window(document.window_label)) {
+            window->evaluate_script("__tessikDeliver(" + script_json(nlohmann::json(document.token)) + ", " + call + ")",
+                                    shell::ScriptWorld::Bridge);
+        }
+    });
+}
+
+}  // namespace tessik::bridge

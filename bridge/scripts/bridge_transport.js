@@ -1,0 +1,177 @@
+"use strict";
+// The bridge's own script world: the only place that holds the invoke key.
+// Page code cannot reach anything here, neither the key nor the functions
+// and prototypes used below, and frames never get this world at all. The
+// page hands invoke messages over as "tessik:to-host" events; whatever the
+// host sends back passes __tessikDeliver, which lets through only what was
+// meant for this very document.
+(function () {
+  const invokeKey = __TESSIK_INVOKE_KEY__;
+  const channelFetchCommand = __TESSIK_CHANNEL_FETCH_COMMAND__;
+  const schemeBase = "ipc://localhost/";
+  const handler = window.webkit.messageHandlers.ipc;
+
+  // Drawn afresh in every document; requests carry it and deliveries must
+  // name it.
+  const documentToken = Array.from(crypto.getRandomValues(new Uint8Array(16)), (byte) =>
+    byte.toString(16).padStart(2, "0"),
+  ).join("");
+
+  let schemeFailed = false;
+  // Replies to the bridge's own requests (channel fetches), by callback id.
+  const ownReplies = new Map();
+
+  function toPage(delivery) {
+    window.dispatchEvent(new CustomEvent("tessik:to-page", { detail: delivery }));
+  }
+
+  function settle(id, value) {
+    const own = ownReplies.get(id);
+    if (own) {
+      own(id, value);
+    } else {
+      toPage(["callback", id, value]);
+    }
+  }
+
+  function decode(response) {
+    const type = (response.headers.get("content-type") || "").split(",")[0].trim();
+    if (type === "application/json") return response.json();
+    if (type === "text/plain") return response.text();
+    return response.arrayBuffer();
+  }
+
+  function sendByScheme(request) {
+    const headers = new Headers(request.headers);
+    headers.set("Content-Type", request.raw ? "application/octet-stream" : "application/json");
+    headers.set("Tessik-Callback", String(request.callback));
+    headers.set("Tessik-Error", String(request.error));
+    headers.set("Tessik-Invoke-Key", invokeKey);
+    headers.set("Tessik-Document", documentToken);
+    fetch(schemeBase + encodeURIComponent(request.cmd), { method: "POST", body: request.body, headers }).then(
+      (response) => {
+        const id = response.headers.get("Tessik-Response") === "ok" ? request.callback : request.error;
+        return decode(response).then((value) => settle(id, value));
+      },
+      (reason) => {
+        console.warn("[Tessik] the ipc scheme failed; falling back to the message interface", reason);
+        schemeFailed = true;
+        sendByMessage(request);
+      },
+    );
+  }
+
+  function sendByMessage(request) {
+    const given = JSON.parse(request.options);
+    const options = Object.assign({}, given !== null && typeof given === "object" ? given : {}, {
+      customProtocolIpcBlocked: schemeFailed,
+    });
+    if (request.headers.length > 0) options.headers = Object.fromEntries(request.headers);
+    let payload;
+    if (request.raw) {
+      payload = Array.from(ArrayBuffer.isView(request.body) ? new Uint8Array(request.body.buffer,
+        request.body.byteOffset, request.body.byteLength) : new Uint8Array(request.body));
+    } else if (request.body !== "") {
+      payload = JSON.parse(request.body);
+    }
+    handler.postMessage(
+      JSON.stringify({
+        cmd: request.cmd,
+        callback: request.callback,
+        error: request.error,
+        options,
+        payload,
+        __tessikInvokeKey: invokeKey,
+        __tessikDocument: documentToken,
+        __tessikUrl: location.href,
+      }),
+    );
+  }
+
+  function send(request) {
+    try {
+      if (schemeFailed) {
+        sendByMessage(request);
+      } else {
+        sendByScheme(request);
+      }
+    } catch (error) {
+      settle(request.error, String(error));
+    }
+  }
+
+  const isId = (value) => Number.isInteger(value) && value >= 0 && value <= 0xffffffff;
+  const isHeaderList = (list) =>
+    Array.isArray(list) && list.every((entry) => Array.isArray(entry) && entry.length === 2 &&
+      typeof entry[0] === "string" && typeof entry[1] === "string");
+
+  // What the page hands over is checked for shape only: it is the page's
+  // own request, sent with the page's own origin.
+  function fromPage(event) {
+    const message = event.detail;
+    if (!Array.isArray(message)) return;
+    if (message[0] === "post") {
+      handler.postMessage(String(message[1]));
+      return;
+    }
+    const request = message[1];
+    if (message[0] !== "invoke" || request === null || typeof request !== "object") return;
+    if (typeof request.cmd !== "string" || !isId(request.callback) || !isId(request.error)) return;
+    if (!isHeaderList(request.headers) || typeof request.options !== "string") return;
+    const rawBody = request.body instanceof ArrayBuffer || ArrayBuffer.isView(request.body);
+    if (request.raw !== rawBody || (!rawBody && typeof request.body !== "string")) {
+      settle(request.error, "the request body does not match its kind");
+      return;
+    }
+    send(request);
+  }
+
+  function ownId() {
+    let id;
+    do {
+      id = crypto.getRandomValues(new Uint32Array(1))[0];
+    } while (ownReplies.has(id));
+    return id;
+  }
+
+  // A channel message too large to evaluate: fetched here, with the key,
+  // and only the message goes on to the page.
+  function fetchChannelData(dataId, channelId, index) {
+    const callback = ownId();
+    const error = ownId();
+    const done = (id, value) => {
+      ownReplies.delete(callback);
+      ownReplies.delete(error);
+      if (id === callback) {
+        toPage(["callback", channelId, { message: value, index }]);
+      } else {
+        console.error(value);
+      }
+    };
+    ownReplies.set(callback, done);
+    ownReplies.set(error, done);
+    send({
+      cmd: channelFetchCommand,
+      callback,
+      error,
+      headers: [["Tessik-Channel-Id", dataId]],
+      raw: false,
+      body: "null",
+      options: "{}",
+    });
+  }
+
+  function deliver(token, kind, ...args) {
+    if (token !== documentToken) return;
+    if (kind === "callback") {
+      settle(args[0], args[1]);
+    } else if (kind === "fetch") {
+      fetchChannelData(args[0], args[1], args[2]);
+    } else {
+      toPage([kind, ...args]);
+    }
+  }
+
+  window.addEventListener("tessik:to-host", fromPage);
+  Object.defineProperty(window, "__tessikDeliver", { value: deliver });
+})();

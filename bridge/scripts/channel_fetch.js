@@ -1,1 +1,0 @@
-window.__tessikBridge.invoke(__TESSIK_FETCH_COMMAND__, null, { headers: { "Tessik-Channel-Id": __TESSIK_DATA_ID__ } }).then((response) => window.__tessikBridge.runCallback(__TESSIK_CHANNEL_ID__, { message: response, index: __TESSIK_INDEX__ })).catch(console.error);
