@@ -22,11 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        {"Origin", "https://app.example.com"},
                        {"Tessik-Invoke-Key", "0123456789abcdefghij"},
                        {"Tessik-Callback", "1"},
-                       {"Tessik-Error", "2"}};
+                       {"Tessik-Error", "2"},
+                       {"Tessik-Document", "0123456789abcdef0123456789abcdef"}};
     if (newline != std::string::npos) {
         request.body.assign(text.begin() + static_cast<std::ptrdiff_t>(newline) + 1, text.end());
     }
     request.window_label = "main";
-    (void)tessik::bridge::parse_scheme_request(request);
+    if (auto parsed = tessik::bridge::parse_scheme_headers(request)) {
+        (void)tessik::bridge::read_scheme_rest(request, *parsed);
+    }
     return 0;
 }

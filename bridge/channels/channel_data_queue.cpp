@@ -33,6 +33,8 @@ std::shared_ptr<ChannelDataQueue> ChannelDataQueue::create(std::shared_ptr<PageD
 Expected<std::string> ChannelDataQueue::push(const PageDocument& page, Payload message) {
     auto id = random_data_id();
     if (!id) return id;
+    // Nobody could fetch it once its document is gone.
+    if (!m_documents->is_current(page)) return id;
     std::lock_guard lock(m_mutex);
     m_entries.insert_or_assign(*id, Entry{page, std::move(message)});
     return id;

@@ -20,6 +20,9 @@ Expected<std::uint32_t> EventHub::listen(const PageDocument& page, const std::st
     if (auto valid = validate_event_name(event); !valid) return unexpected(valid.error());
     std::lock_guard lock(m_mutex);
     const std::uint32_t id = m_next_id++;
+    // A request that was still running when its document went away leaves
+    // nothing behind that nobody could ever hear.
+    if (!m_documents->is_current(page)) return id;
     m_pages[page.window_label][event].push_back({id, target, page});
     m_documents->deliver(page, listen_delivery(event, id, target, handler));
     return id;

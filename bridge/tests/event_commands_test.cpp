@@ -88,6 +88,17 @@ TEST_F(EventCommands, ANewDocumentDropsTheWindowsListenersAndHearsNothingMeantFo
     EXPECT_TRUE(scripts().empty());
     EXPECT_EQ(scripts("other"),
               std::vector<std::string>{emit_text("tessik://resize", "1", "[" + std::to_string(elsewhere) + "]", "other")});
+    // A listen that was still running for the old document records nothing.
+    InvokeRequest late;
+    late.plugin = "event";
+    late.command = "listen";
+    late.body = Json{{"event", "tessik://resize"}, {"target", kAny}, {"handler", 9}};
+    late.window_label = "main";
+    late.document = {"main", token("main"), 0};
+    CommandContext context(late, shell);
+    ASSERT_TRUE(plugin.commands.at("listen")(context));
+    EXPECT_TRUE(hub->listener_ids("main", "tessik://resize").empty());
+    EXPECT_TRUE(scripts().empty());
     // A page of the new document that listens again is heard.
     const std::uint32_t again = listen("tessik://resize", kAny, 3);
     scripts();
