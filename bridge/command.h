@@ -16,6 +16,7 @@
 
 #include "base/expected.h"
 #include "bridge/page_document.h"
+#include "permissions/catalogue.h"
 
 namespace tessik::shell {
 class Shell;
@@ -38,6 +39,8 @@ struct InvokeRequest {
     std::string window_label;
     std::string url;  // the page that asked
     PageDocument document;  // the document that asked, for anything sent back later
+    // The scope values of the permission that let the call through.
+    permissions::ScopeValues scope;
 
     std::optional<std::string> header(std::string_view name) const;
 };
@@ -71,6 +74,24 @@ private:
 };
 
 using CommandHandler = std::function<CommandResult(CommandContext&)>;
+
+// Where a command runs. Most are short and share the worker pool; a command
+// that waits (for the user, for another program) takes the blocking pool so
+// that it never holds up the others; one that works on a window or a web
+// view runs on the main thread, where those live.
+enum class RunsOn { Worker, Blocking, MainThread };
+
+struct Command {
+    Command() = default;
+    template <class F>
+        requires std::is_invocable_r_v<CommandResult, F&, CommandContext&>
+    Command(F handler, RunsOn runs_on = RunsOn::Worker) : handler(std::move(handler)), runs_on(runs_on) {}
+
+    CommandResult operator()(CommandContext& context) const { return handler(context); }
+
+    CommandHandler handler;
+    RunsOn runs_on = RunsOn::Worker;
+};
 
 inline CommandResult null_result() { return Payload{Json(nullptr)}; }
 

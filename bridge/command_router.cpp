@@ -16,8 +16,9 @@ void CommandRouter::route(IpcRequest request, const PageDocument& document, Repl
     const std::string& window_label = document.window_label;
     // This program's web views carry their window's label.
     const std::string& webview_label = window_label;
-    if (auto allowed = m_grant->check({request.command, window_label, webview_label, request.request_url}); !allowed) {
-        reply(unexpected(allowed.error()));
+    auto scope = m_grant->authorize({request.command, window_label, webview_label, request.request_url});
+    if (!scope) {
+        reply(unexpected(scope.error()));
         return;
     }
     auto name = permissions::split_command_name(request.command);
@@ -45,8 +46,9 @@ void CommandRouter::route(IpcRequest request, const PageDocument& document, Repl
     invoke.window_label = window_label;
     invoke.url = std::move(request.request_url);
     invoke.document = document;
-    m_shell.executor().spawn([&shell = m_shell, handler = command->second, invoke = std::move(invoke),
-                              reply = std::move(reply)]() mutable {
+    invoke.scope = std::move(*scope);
+    auto run = [&shell = m_shell, handler = command->second.handler, invoke = std::move(invoke),
+                reply = std::move(reply)]() mutable {
         CommandContext context(invoke, shell);
         CommandResult result = fail("Command " + invoke.command + " failed");
         // A throwing command must not take the worker thread, and with it
@@ -57,7 +59,14 @@ void CommandRouter::route(IpcRequest request, const PageDocument& document, Repl
             result = fail(error.what());
         }
         reply(std::move(result));
-    });
+    };
+    switch (command->second.runs_on) {
+        case RunsOn::Worker: m_shell.executor().spawn(std::move(run)); break;
+        case RunsOn::Blocking: m_shell.executor().spawn_blocking(std::move(run)); break;
+        // Queued, never run inline: the reply must not come back before
+        // the request's handler has returned.
+        case RunsOn::MainThread: m_shell.dispatch(std::move(run)); break;
+    }
 }
 
 }  // namespace tessik::bridge

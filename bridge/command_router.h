@@ -30,7 +30,7 @@ public:
     void route(IpcRequest request, const PageDocument& document, Reply reply) const;
 
 private:
-    using CommandTable = std::map<std::string, CommandHandler, std::less<>>;
+    using CommandTable = std::map<std::string, Command, std::less<>>;
 
     shell::Shell& m_shell;
     std::shared_ptr<const permissions::PermissionGrant> m_grant;

@@ -15,7 +15,7 @@ namespace tessik::bridge {
 
 struct Plugin {
     std::string name;
-    std::map<std::string, CommandHandler> commands;
+    std::map<std::string, Command> commands;
     // Injected at document start after the bridge's own scripts, in plugin
     // order. Empty for plugins without one.
     std::string page_script;

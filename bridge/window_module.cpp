@@ -7,21 +7,6 @@ namespace tessik::bridge {
 
 namespace {
 
-// Runs operation on the requesting window on the main thread; the worker
-// waits for it holding no lock.
-template <class Operation>
-CommandResult on_window(CommandContext& context, Operation operation) {
-    const std::string label = context.request().window_label;
-    shell::Shell& shell = context.shell();
-    Status status = shell.run_on_main([&shell, &label, &operation]() -> Status {
-        shell::Window* window = shell.window(label);
-        if (!window) return fail("window not found");
-        return operation(*window);
-    });
-    if (!status) return unexpected(status.error());
-    return null_result();
-}
-
 Status toggle_maximize(shell::Window& window) {
     // A window the user cannot resize is not maximised from the page either.
     auto resizable = window.is_resizable();
@@ -32,6 +17,19 @@ Status toggle_maximize(shell::Window& window) {
     return *maximized ? window.unmaximize() : window.maximize();
 }
 
+Status start_dragging(shell::Window& window) { return window.start_dragging(); }
+
+// The page's window commands, each an operation on the window that asked.
+struct WindowCommand {
+    const char* name;
+    Status (*operation)(shell::Window&);
+};
+
+constexpr WindowCommand window_commands[] = {
+    {"internal_toggle_maximize", toggle_maximize},
+    {"start_dragging", start_dragging},
+};
+
 }  // namespace
 
 Plugin window_module(const std::string& os_name) {
@@ -39,12 +37,16 @@ Plugin window_module(const std::string& os_name) {
     plugin.name = "window";
     const std::string os = script_json(Json(os_name));
     plugin.page_script = render_script(script_source(ScriptSource::DragRegion), {{"__TESSIK_OS_NAME__", os}});
-    plugin.commands["internal_toggle_maximize"] = [](CommandContext& context) {
-        return on_window(context, toggle_maximize);
-    };
-    plugin.commands["start_dragging"] = [](CommandContext& context) {
-        return on_window(context, [](shell::Window& window) { return window.start_dragging(); });
-    };
+    for (const auto& command : window_commands) {
+        plugin.commands[command.name] = Command(
+            [operation = command.operation](CommandContext& context) -> CommandResult {
+                shell::Window* window = context.shell().window(context.request().window_label);
+                if (!window) return fail("window not found");
+                if (auto status = operation(*window); !status) return unexpected(status.error());
+                return null_result();
+            },
+            RunsOn::MainThread);
+    }
     return plugin;
 }
 

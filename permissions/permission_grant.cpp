@@ -104,25 +104,49 @@ Expected<PermissionGrant> PermissionGrant::resolve(const BuildSettings& settings
 }
 
 Status PermissionGrant::check(const CommandRequest& request) const {
-    if (request.command == channel_fetch_command) return {};
+    auto scope = authorize(request);
+    if (!scope) return unexpected(scope.error());
+    return {};
+}
+
+Expected<ScopeValues> PermissionGrant::authorize(const CommandRequest& request) const {
+    if (request.command == channel_fetch_command) return ScopeValues{};
     // Parsing the URL is the costly part and needs no shared state, so it
     // happens before the lock.
     const RequestOrigin origin = m_classifier.classify(request.request_url);
     const bool prefixed = has_plugin_prefix(request.command);
 
     const std::lock_guard guard(m_state->lock);
-    if (!prefixed && origin.kind == OriginKind::local && !m_state->has_app_entry) return {};
+    if (!prefixed && origin.kind == OriginKind::local && !m_state->has_app_entry) return ScopeValues{};
     if (const auto* denied = find_entries(m_state->grant.denied, request.command)) {
         for (const ResolvedEntry& entry : *denied) {
             if (context_matches(entry.context, origin)) return unexpected(refusal(request.command));
         }
     }
+    bool granted = false;
+    ScopeValues scope;
+    auto add = [&scope](const ScopeValues& values) {
+        scope.allowed.insert(scope.allowed.end(), values.allowed.begin(), values.allowed.end());
+        scope.denied.insert(scope.denied.end(), values.denied.begin(), values.denied.end());
+    };
     if (const auto* allowed = find_entries(m_state->grant.allowed, request.command)) {
         for (const ResolvedEntry& entry : *allowed) {
-            if (context_matches(entry.context, origin) && labels_match(entry, request)) return {};
+            if (!context_matches(entry.context, origin) || !labels_match(entry, request)) continue;
+            granted = true;
+            if (!entry.scope_id) continue;
+            if (auto values = m_state->grant.command_scopes.find(*entry.scope_id);
+                values != m_state->grant.command_scopes.end()) {
+                add(values->second);
+            }
         }
     }
-    return unexpected(refusal(request.command));
+    if (!granted) return unexpected(refusal(request.command));
+    if (auto name = split_command_name(request.command)) {
+        if (auto values = m_state->grant.global_scopes.find(name->plugin); values != m_state->grant.global_scopes.end()) {
+            add(values->second);
+        }
+    }
+    return scope;
 }
 
 std::size_t PermissionGrant::allowed_command_count() const {

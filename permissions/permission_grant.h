@@ -70,6 +70,11 @@ public:
     // the application's own handler to answer). A denial wins over any grant.
     Status check(const CommandRequest& request) const;
 
+    // check(), and for a granted call the scope values that travel with it:
+    // those of every matching allowed entry's scope id, then those of the
+    // command's plugin.
+    Expected<ScopeValues> authorize(const CommandRequest& request) const;
+
     RequestOrigin classify(std::string_view request_url) const { return m_classifier.classify(request_url); }
 
     std::size_t allowed_command_count() const;

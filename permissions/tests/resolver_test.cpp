@@ -136,6 +136,18 @@ TEST(Resolver, SeparatesPluginScopesFromCommandScopes) {
     EXPECT_EQ(scope.denied, std::vector<json>{json(2)});
 }
 
+TEST(Resolver, AGrantedCallCarriesItsCommandScopesThenItsPluginsScopes) {
+    const Capability capability = capability_for({"gamma:allow-sites", "gamma:allow-fetch-scoped"});
+    auto grant = PermissionGrant::resolve({"https://app.example/"}, small_catalogue(), std::span(&capability, 1));
+    ASSERT_TRUE(grant) << grant.error().message;
+    auto scope = grant->authorize({"plugin:gamma|fetch", "main", "main", "https://remote.example/x"});
+    ASSERT_TRUE(scope) << scope.error().message;
+    EXPECT_EQ(scope->allowed, (std::vector<json>{json(1), json{{"url", "a"}}}));
+    EXPECT_EQ(scope->denied, std::vector<json>{json(2)});
+    // A refused call carries nothing.
+    EXPECT_FALSE(grant->authorize({"plugin:gamma|fetch", "main", "main", "https://elsewhere.example/"}));
+}
+
 TEST(ShippedResolution, HasTheAllowedCommandsAndTwoEntriesEach) {
     auto catalogue = shipped_catalogue();
     ASSERT_TRUE(catalogue) << catalogue.error().message;

@@ -17,11 +17,20 @@ namespace tessik::shell::fake {
 
 class ManualExecutor final : public Executor {
 public:
-    void spawn(std::function<void()> task) override { m_tasks.push_back(std::move(task)); }
-    void spawn_blocking(std::function<void()> task) override { m_tasks.push_back(std::move(task)); }
+    void spawn(std::function<void()> task) override {
+        ++spawned;
+        m_tasks.push_back(std::move(task));
+    }
+    void spawn_blocking(std::function<void()> task) override {
+        ++spawned_blocking;
+        m_tasks.push_back(std::move(task));
+    }
     // Runs queued tasks, including those they queue, until none is left.
     void run_pending();
     std::size_t pending() const { return m_tasks.size(); }
+    // How many tasks went to each pool.
+    std::size_t spawned = 0;
+    std::size_t spawned_blocking = 0;
 
 private:
     std::vector<std::function<void()>> m_tasks;

@@ -13,7 +13,7 @@ bridge::Plugin make_window_state_plugin(shell::Shell& shell, std::string identif
 
     bridge::Plugin plugin;
     plugin.name = "window-state";
-    plugin.commands = make_window_state_commands(service);
+    for (auto& [name, handler] : make_window_state_commands(service)) plugin.commands[name] = std::move(handler);
     plugin.initialise = [service](shell::Shell&) -> Status {
         service->load();
         return {};
