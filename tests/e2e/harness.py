@@ -151,8 +151,11 @@ class Desktop:
 
     def _start(self):
         read, write = os.pipe()
+        # Without -noreset the server resets whenever its last client leaves,
+        # and a client still connecting then (openbox, while the check below
+        # comes and goes) loses its connection.
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read, "rb", buffering=0) as pipe:
