@@ -6,7 +6,7 @@ those reports and look at windows, files and processes.
 """
 import json
 import os
-import queue
+import select
 import shutil
 import signal
 import ssl
@@ -35,7 +35,11 @@ class Server:
     """
 
     def __init__(self):
-        self.reports = queue.Queue()
+        # Reports come on separate connections and may arrive in any order;
+        # every one stays here until a test takes it, whatever kind it waits
+        # for meanwhile.
+        self._unread = []
+        self._arrived = threading.Condition()
         self.scenario = "blank.html"
         self.routes = {}
         self.requests = []
@@ -74,7 +78,7 @@ class Server:
                 body = self.rfile.read(length)
                 server.requests.append(("POST", self.path, dict(self.headers)))
                 if self.path == "/report":
-                    server.reports.put(json.loads(body or b"null"))
+                    server._add_report(json.loads(body or b"null"))
                     return self._send(204, b"", "text/plain")
                 self._send(404, b"not found", "text/plain")
 
@@ -86,30 +90,46 @@ class Server:
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
 
-    def wait_report(self, kind=None, timeout=30):
-        """The next report (of the given kind, skipping others)."""
-        deadline = time.monotonic() + timeout
-        while True:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise AssertionError(f"no report{' of kind ' + kind if kind else ''} within {timeout}s")
-            try:
-                report = self.reports.get(timeout=left)
-            except queue.Empty:
-                continue
-            if kind is None or (isinstance(report, dict) and report.get("kind") == kind):
-                return report
+    @staticmethod
+    def _matches(report, kind):
+        return kind is None or (isinstance(report, dict) and report.get("kind") == kind)
 
-    def no_report(self, seconds):
-        """Whatever arrives within seconds, as a list."""
-        end = time.monotonic() + seconds
-        seen = []
-        while time.monotonic() < end:
-            try:
-                seen.append(self.reports.get(timeout=max(0.05, end - time.monotonic())))
-            except queue.Empty:
-                pass
-        return seen
+    def _add_report(self, report):
+        with self._arrived:
+            self._unread.append(report)
+            self._arrived.notify_all()
+
+    def wait_report(self, kind=None, timeout=30):
+        """Takes the oldest unread report (of the given kind), waiting for it
+        if there is none yet. Reports of other kinds stay unread."""
+        deadline = time.monotonic() + timeout
+        with self._arrived:
+            while True:
+                for index, report in enumerate(self._unread):
+                    if self._matches(report, kind):
+                        return self._unread.pop(index)
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    kinds = [report.get("kind") if isinstance(report, dict) else report for report in self._unread]
+                    raise AssertionError(f"no report{' of kind ' + kind if kind else ''} within {timeout}s; "
+                                         f"unread kinds: {kinds}")
+                self._arrived.wait(left)
+
+    def unread(self, kind=None):
+        """The reports (of the given kind) that no test has taken yet, oldest
+        first. They stay unread."""
+        with self._arrived:
+            return [report for report in self._unread if self._matches(report, kind)]
+
+    def no_report(self, seconds, kind=None):
+        """The unread reports (of the given kind) after waiting seconds, as a
+        list; they stay unread, so a later wait_report still finds them.
+
+        A fixed wait proves little on a slow machine: prefer waiting for a
+        report that can only come after the one that must not, then unread().
+        """
+        time.sleep(seconds)
+        return self.unread(kind)
 
     def close(self):
         self.httpd.shutdown()
@@ -121,13 +141,25 @@ class Desktop:
 
     def __init__(self):
         self.home = Path(tempfile.mkdtemp(prefix="tessik-e2e-"))
+        self.xvfb = None
+        self.wm = None
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self):
         read, write = os.pipe()
+        # Without -noreset the server resets whenever its last client leaves,
+        # and a client still connecting then (openbox, while the check below
+        # comes and goes) loses its connection.
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
-        with os.fdopen(read) as pipe:
-            self.display = ":" + pipe.readline().strip()
+        with os.fdopen(read, "rb", buffering=0) as pipe:
+            self.display = ":" + self._display_number(pipe, timeout=30)
         self.env = dict(os.environ)
         self.env.update({
             "DISPLAY": self.display,
@@ -144,9 +176,59 @@ class Desktop:
             "LIBGL_ALWAYS_SOFTWARE": "1",
         })
         (self.home / "runtime").mkdir(mode=0o700)
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(0.5)
+        self.wm_log = self.home / "openbox.log"
+        with open(self.wm_log, "w") as log:
+            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                       stdout=subprocess.DEVNULL, stderr=log)
+        self._wait_for_wm(timeout=30)
+
+    def _display_number(self, pipe, timeout):
+        """Xvfb writes its display number once it accepts clients."""
+        deadline = time.monotonic() + timeout
+        text = b""
+        while not text.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError(f"Xvfb gave no display number within {timeout}s")
+            ready, _, _ = select.select([pipe], [], [], left)
+            if not ready:
+                continue
+            chunk = pipe.read(64)
+            if not chunk:
+                raise AssertionError(f"Xvfb ended (status {self.xvfb.poll()}) before giving a display number")
+            text += chunk
+        return text.decode().strip()
+
+    def _wait_for_wm(self, timeout):
+        """openbox is ready once it names its check window on the root: it
+        has taken over window management by then, so new windows get frames
+        and the moves and states the tests ask for."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.wm.poll() is not None:
+                raise AssertionError(f"openbox ended with status {self.wm.returncode}: "
+                                     f"{self.wm_log.read_text(errors='replace')}")
+            check = self.run("xprop", "-root", "-notype", "_NET_SUPPORTING_WM_CHECK", check=False).stdout
+            if "window id #" in check:
+                return
+            time.sleep(0.1)
+        raise AssertionError(f"openbox did not take over the display within {timeout}s: "
+                             f"{self.wm_log.read_text(errors='replace')}")
+
+    def sync_wm(self, timeout=30):
+        """Returns once openbox has handled every request made before the
+        call, such as a client's map or move requests: it takes them in
+        turn, and this one asks it to change a harmless root property."""
+        def desktops():
+            out = self.run("xprop", "-root", "-notype", "_NET_NUMBER_OF_DESKTOPS").stdout
+            return int(out.rsplit("=", 1)[1])
+        target = 5 if desktops() == 4 else 4
+        self.run("wmctrl", "-n", str(target))
+        deadline = time.monotonic() + timeout
+        while desktops() != target:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"openbox did not answer within {timeout}s")
+            time.sleep(0.05)
 
     def run(self, *command, check=True, timeout=20):
         result = subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=timeout)
@@ -196,6 +278,8 @@ class Desktop:
 
     def close(self):
         for process in (self.wm, self.xvfb):
+            if process is None:
+                continue
             process.terminate()
             try:
                 process.wait(5)
@@ -244,7 +328,12 @@ class EndToEnd(unittest.TestCase):
 
     def setUp(self):
         self.server = Server()
-        self.desktop = Desktop()
+        try:
+            self.desktop = Desktop()
+        except BaseException:
+            # tearDown does not run when setUp fails.
+            self.server.close()
+            raise
         self.apps = []
 
     def tearDown(self):

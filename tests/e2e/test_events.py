@@ -109,20 +109,23 @@ class Events(EndToEnd):
         self.desktop.run("xdotool", "mousemove", "--window", window, "420", "140")
         self.desktop.run("xdotool", "mouseup", "1")
         self.assertEqual(self.server.wait_report("rejection")["reason"], refusal)
-        time.sleep(0.5)
+        # Had the press started a move, the window manager would have made it by now.
+        self.desktop.sync_wm()
         self.assertEqual(self.desktop.geometry(window), before)
         self.assertFalse(self.maximized(window))
 
-        self.desktop.run("xdotool", "mousemove", "--window", window, "300", "40")
+        # Far enough from the drag's press not to make a double click with it.
+        self.desktop.run("xdotool", "mousemove", "--window", window, "700", "40")
         self.desktop.run("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
         deadline = time.monotonic() + 10
         while not self.maximized(window) and time.monotonic() < deadline:
             time.sleep(0.2)
         self.assertTrue(self.maximized(window))
         # The first press of the double click asked to drag and was refused;
-        # the second asked to maximise and was granted, so nothing else.
-        reports = [r for r in self.server.no_report(1) if r.get("kind") == "rejection"]
-        self.assertEqual([r["reason"] for r in reports], [refusal])
+        # the second asked to maximise and was granted, so nothing else came
+        # before the page's own refused print.
+        settled = self.server.wait_report("settled")
+        self.assertEqual(settled["rejections"], [refusal] * 6 + [ACL.format("plugin:webview|print")])
         self.assertEqual(app.terminate(), 0)
 
 

@@ -1,6 +1,5 @@
 """The program starts, shows the hosted page, hides on close and ends on Quit."""
 import json
-import subprocess
 import time
 import unittest
 
@@ -38,7 +37,9 @@ class Foundation(EndToEnd):
             "width": 1000, "height": 700, "x": 10, "y": 10, "prev_x": 10, "prev_y": 10,
             "maximized": False, "visible": False, "decorated": True, "fullscreen": False}}))
         app, _ = self.start_and_load("--at-login")
-        time.sleep(1)
+        # The window is made before the page loads: a show would have reached
+        # the window manager by now.
+        self.desktop.sync_wm()
         self.assertEqual(self.desktop.visible_windows(), [])
         self.assertTrue(app.alive())
         # A second launch is the reactivation: it shows the window and leaves.
@@ -54,19 +55,24 @@ class Foundation(EndToEnd):
         # The window manager's close button asks politely, as a user would.
         self.desktop.run("wmctrl", "-c", "Tessik")
         self.desktop.wait_no_window()
-        time.sleep(0.5)
-        self.assertTrue(app.alive(), "closing the window must not end the program")
 
-        second = self.start()
-        self.assertEqual(second.wait(), 0)
-        shown = self.desktop.wait_window()
-        self.assertEqual(shown, window)
+        # The program answers the next launch after the close, so it is still
+        # there to show the same window.
+        self.assertEqual(self.bring_back(), window)
+        self.assertTrue(app.alive(), "closing the window must not end the program")
 
         # The File menu's Close Window shortcut hides it the same way.
         self.desktop.key(window, "ctrl+w")
         self.desktop.wait_no_window()
+        self.assertEqual(self.bring_back(), window)
         self.assertTrue(app.alive())
         self.assertEqual(app.terminate(), 0)
+
+    def bring_back(self):
+        """A second launch, which hands over to the running program and leaves."""
+        second = self.start()
+        self.assertEqual(second.wait(), 0)
+        return self.desktop.wait_window()
 
     def test_quit_ends_the_program_even_when_hidden(self):
         app, _ = self.start_and_load()
@@ -88,10 +94,18 @@ class Foundation(EndToEnd):
         self.desktop.run("xdotool", "type", "--delay", "20", "hello")
         self.desktop.key(window, "ctrl+a")
         self.desktop.key(window, "ctrl+c")
-        clip = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.desktop.env,
-                              capture_output=True, text=True, timeout=5)
-        self.assertEqual(clip.stdout, "hello")
+        self.assertEqual(self.wait_clipboard("hello"), "hello")
         self.assertEqual(app.terminate(), 0)
+
+    def wait_clipboard(self, expected, timeout=10):
+        """The clipboard's text once it is expected, or as it is at the
+        timeout: the copy reaches it after the key press, not with it."""
+        deadline = time.monotonic() + timeout
+        while True:
+            text = self.desktop.run("xclip", "-o", "-selection", "clipboard", check=False, timeout=5).stdout
+            if text == expected or time.monotonic() > deadline:
+                return text
+            time.sleep(0.2)
 
 
 if __name__ == "__main__":

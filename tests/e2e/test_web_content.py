@@ -8,6 +8,10 @@ from harness import EndToEnd
 RECORDER = """#!/bin/sh
 printf '%s\\n' "$1" >> "{log}"
 """
+# The hand-off schemes, and one that must never be handed off: a handler
+# for it is there, so handing it off would leave a trace.
+RECORDED = ("https", "http", "mailto", "tel", "ftp")
+MAIL = "mailto:someone@example.org?subject=Hi"
 
 
 class WebContent(EndToEnd):
@@ -23,13 +27,13 @@ class WebContent(EndToEnd):
         recorder.chmod(0o755)
         (apps / "recorder.desktop").write_text(
             "[Desktop Entry]\nType=Application\nName=Recorder\n"
-            f"Exec={recorder} %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;"
-            "x-scheme-handler/mailto;x-scheme-handler/tel;\n")
+            f"Exec={recorder} %u\nMimeType="
+            + "".join(f"x-scheme-handler/{scheme};" for scheme in RECORDED) + "\n")
         config = self.desktop.home / ".config"
         config.mkdir(parents=True, exist_ok=True)
         (config / "mimeapps.list").write_text(
             "[Default Applications]\n" + "".join(
-                f"x-scheme-handler/{scheme}=recorder.desktop\n" for scheme in ("https", "http", "mailto", "tel")))
+                f"x-scheme-handler/{scheme}=recorder.desktop\n" for scheme in RECORDED))
         self.server.routes["/files/report.pdf"] = lambda request: (
             200, b"%PDF-1.4 fresh report", "application/pdf",
             [("Content-Disposition", 'attachment; filename="report.pdf"')])
@@ -45,24 +49,47 @@ class WebContent(EndToEnd):
             time.sleep(0.2)
         return self.opened_log.read_text().splitlines() if self.opened_log.exists() else []
 
-    def load_links(self, action):
+    def opened_through(self, last, timeout=15):
+        """Everything handed to the system up to and including last."""
+        deadline = time.monotonic() + timeout
+        while True:
+            lines = self.opened_log.read_text().splitlines() if self.opened_log.exists() else []
+            if last in lines or time.monotonic() > deadline:
+                return lines
+            time.sleep(0.2)
+
+    def load_links(self, actions):
+        """Starts on links.html, which carries out the comma-separated
+        actions one after the other."""
         self.server.routes["/"] = lambda request: (
-            302, b"", "text/plain", [("Location", f"/links.html?do={action}")])
+            302, b"", "text/plain", [("Location", f"/links.html?do={actions}")])
         app = self.start()
         self.server.wait_report("loaded", timeout=60)
         return app
 
+    def assert_stayed(self, action):
+        """The window kept the page through the action: a bridge call made
+        after it came back to the same page, and no navigation had begun
+        unloading it by then."""
+        settled = self.server.wait_report("settled")
+        self.assertEqual(settled["id"], action)
+        self.assertFalse(settled["leaving"], settled)
+        self.assertIn("/links.html?do=", settled["href"])
+
     def test_same_host_link_stays_in_the_window(self):
-        app = self.load_links("same-host")
-        self.server.wait_report("clicked")
+        # The next page then opens a mail link: once that reaches the system,
+        # anything the same-host link had handed off would be there before it.
+        app = self.load_links("same-host,mail")
+        self.assertEqual(self.server.wait_report("clicked")["id"], "same-host")
+        self.assertIn("/links.html?do=", self.server.wait_report("leaving")["href"])
         page = self.server.wait_report("loaded")
-        self.assertTrue(page["href"].endswith("/blank.html?from=links"))
-        self.assertEqual(self.opened(0, timeout=1), [])
+        self.assertIn("/links.html?from=links", page["href"])
+        self.assertEqual(self.opened_through(MAIL), [MAIL])
         self.assertEqual(app.terminate(), 0)
 
     def test_other_host_mail_and_new_windows_go_to_the_system(self):
         for action, expected in (("other-host", "https://example.org/elsewhere?q=1#top"),
-                                 ("mail", "mailto:someone@example.org?subject=Hi"),
+                                 ("mail", MAIL),
                                  ("open", "https://example.com/popup"),
                                  ("iframe", "https://example.net/framed")):
             with self.subTest(action=action):
@@ -75,14 +102,16 @@ class WebContent(EndToEnd):
                     self.desktop.run("xdotool", "mousemove", "--sync", str(x + 200), str(y + 150), "click", "1")
                     self.assertTrue(self.server.wait_report("opened")["isNull"], "no window object for the page")
                 self.assertEqual(self.opened(1), [expected])
-                # The window stays on the page: no second page load happened.
-                self.assertEqual([r for r in self.server.no_report(1.5) if r.get("kind") == "loaded"], [])
+                self.assert_stayed(action)
                 self.assertEqual(app.terminate(), 0)
 
     def test_other_schemes_are_refused_and_not_handed_off(self):
-        app = self.load_links("ftp")
-        self.server.wait_report("clicked")
-        self.assertEqual(self.opened(1, timeout=3), [])
+        # A mail link after it is handed off, so the system has heard of
+        # everything before it by then.
+        app = self.load_links("ftp,mail")
+        self.assertEqual(self.server.wait_report("clicked")["id"], "ftp")
+        self.assert_stayed("ftp")
+        self.assertEqual(self.opened_through(MAIL), [MAIL])
         self.assertEqual(app.terminate(), 0)
 
     def test_downloads_land_in_downloads_without_overwriting(self):
@@ -96,10 +125,10 @@ class WebContent(EndToEnd):
         self.assertEqual((downloads / "report.pdf").read_bytes(), b"the old report")
         self.assertEqual(app.terminate(), 0)
 
-        app = self.load_links("download-attribute")
+        app = self.load_links("download-attribute,mail")
         self.wait_for_file(downloads / "notes.txt")
         self.assertEqual((downloads / "notes.txt").read_bytes(), b"the notes")
-        self.assertEqual(self.opened(1, timeout=1), [])
+        self.assertEqual(self.opened_through(MAIL), [MAIL], "a download is not handed off")
         self.assertEqual(app.terminate(), 0)
 
     def wait_for_file(self, path, timeout=20):

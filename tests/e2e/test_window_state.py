@@ -23,6 +23,13 @@ class WindowState(EndToEnd):
             time.sleep(0.2)
         return self.desktop.geometry(window)
 
+    def caught_up(self, window):
+        """Returns once the program has taken in everything the window
+        system told it before the call: a click sent now comes after all of
+        that, and the page reports it."""
+        self.desktop.run("xdotool", "mousemove", "--window", window, "40", "40", "click", "1")
+        self.server.wait_report("pressed")
+
     def test_without_a_state_file_the_window_shows_and_the_file_appears_at_exit(self):
         app, _ = self.start_and_load()
         self.desktop.wait_window()
@@ -34,13 +41,14 @@ class WindowState(EndToEnd):
         self.assertTrue(saved["main"]["visible"])
 
     def test_size_and_position_come_back(self):
-        app, _ = self.start_and_load()
+        app, _ = self.start_and_load(scenario="press.html")
         window = self.desktop.wait_window()
         self.desktop.run("xdotool", "windowsize", "--sync", window, "900", "640")
         self.desktop.run("xdotool", "windowmove", "--sync", window, "150", "120")
-        time.sleep(1)
         before = self.desktop.geometry(window)
         self.assertEqual(before[2:], (900, 640))
+        # The size saved at exit is the one the program last heard of.
+        self.caught_up(window)
         self.assertEqual(app.terminate(), 0)
 
         app, _ = self.start_and_load()
@@ -49,14 +57,15 @@ class WindowState(EndToEnd):
         self.assertEqual(app.terminate(), 0)
 
     def test_maximised_comes_back_maximised(self):
-        app, _ = self.start_and_load()
+        app, _ = self.start_and_load(scenario="press.html")
         window = self.desktop.wait_window()
         self.desktop.run("wmctrl", "-r", "Tessik", "-b", "add,maximized_vert,maximized_horz")
         deadline = time.monotonic() + 10
         while not self.maximized(window) and time.monotonic() < deadline:
             time.sleep(0.2)
         self.assertTrue(self.maximized(window))
-        time.sleep(0.5)
+        # The state saved at exit is the one the program last heard of.
+        self.caught_up(window)
         self.assertEqual(app.terminate(), 0)
         self.assertTrue(json.loads(self.state_file().read_text())["main"]["maximized"])
 
@@ -77,7 +86,9 @@ class WindowState(EndToEnd):
         self.assertFalse(json.loads(self.state_file().read_text())["main"]["visible"])
 
         app, _ = self.start_and_load("--at-login")
-        time.sleep(1.5)
+        # The window is made before the page loads: a show would have reached
+        # the window manager by now.
+        self.desktop.sync_wm()
         self.assertEqual(self.desktop.visible_windows(), [])
         self.assertEqual(app.terminate(), 0)
 
