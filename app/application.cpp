@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "base/log.h"
 #include "window/menu/app_menu.h"
 
 namespace tessik::app {
@@ -25,7 +26,7 @@ std::vector<std::string> PluginRegistry::names() const {
 }
 
 void stop_process(const FatalStop& stop) {
-    std::fprintf(stderr, "%s\n", stop.message.c_str());
+    base::program_log().write(base::LogLevel::Fatal, stop.message);
     std::fflush(stderr);
     // Inside the event loop, unwinding through the toolkit would only add
     // ways to fail; nothing is left to save at this point.

@@ -1,15 +1,11 @@
 #include "bridge/invoke_key_log.h"
 
-#include <cstdio>
 #include <string>
 
 namespace tessik::bridge {
 
-LogSink standard_error_sink() {
-    return [](const std::string& line) {
-        std::fprintf(stderr, "%s\n", line.c_str());
-        std::fflush(stderr);
-    };
+LogSink warning_sink() {
+    return [](const std::string& line) { base::program_log().write(base::LogLevel::Warning, line); };
 }
 
 std::string escape_received_key(std::string_view key) {
@@ -31,28 +27,8 @@ std::string escape_received_key(std::string_view key) {
 }
 
 std::string key_mismatch_line(std::string_view received_key) {
-    return "Tessik: dropped a page request with a wrong invoke key (received " + std::to_string(received_key.size()) +
+    return "dropped a page request with a wrong invoke key (received " + std::to_string(received_key.size()) +
            " bytes: \"" + escape_received_key(received_key) + "\")";
-}
-
-RateLimitedLog::RateLimitedLog(LogSink sink, Clock clock) : m_sink(std::move(sink)), m_clock(std::move(clock)) {}
-
-void RateLimitedLog::write(const std::string& line) {
-    std::string text;
-    {
-        std::lock_guard lock(m_mutex);
-        const auto now = m_clock();
-        if (m_written >= burst && now - m_last < interval) {
-            ++m_dropped;
-            return;
-        }
-        ++m_written;
-        m_last = now;
-        text = line;
-        if (m_dropped > 0) text += " (" + std::to_string(m_dropped) + " more left out)";
-        m_dropped = 0;
-    }
-    m_sink(text);
 }
 
 bool keys_match(std::string_view expected, std::string_view received) {

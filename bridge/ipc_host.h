@@ -28,7 +28,7 @@ struct IpcHostSettings {
     std::vector<Plugin> plugins;
     // Where requests come from and replies go back to.
     std::shared_ptr<PageDocuments> documents;
-    LogSink log = standard_error_sink();
+    LogSink log = warning_sink();
     // Developer builds: while it answers true, every scheme request fails as
     // a blocked scheme does for the page's fetch.
     std::function<bool()> scheme_blocked;

@@ -1,5 +1,6 @@
 # tessik_unit_test(name SOURCES ... LIBRARIES ...)
 # A GoogleTest executable whose cases CTest runs one by one, labelled "unit".
+# A case that deadlocks fails after a minute instead of holding up the run.
 function(tessik_unit_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT TESSIK_BUILD_TESTS)
@@ -7,7 +8,7 @@ function(tessik_unit_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit TIMEOUT 60)
 endfunction()
 
 # Adds every subfolder of the current folder that has a CMakeLists.txt.

@@ -23,24 +23,7 @@ TEST(InvokeKeyLog, ShowsOnlyAPrefixFarShorterThanAKey) {
     EXPECT_EQ(escape_received_key(std::string(9, 'k')), std::string(8, 'k') + "...");
     EXPECT_EQ(escape_received_key(std::string(100000, '\n')).size(), 8u * 4 + 3);
     EXPECT_EQ(key_mismatch_line("0123456789ABCDEFGHIJ0123456789"),
-              "Tessik: dropped a page request with a wrong invoke key (received 30 bytes: \"01234567...\")");
-}
-
-TEST(InvokeKeyLog, ABurstThenOneLinePerIntervalSayingHowManyWereLeftOut) {
-    auto now = std::chrono::steady_clock::time_point{};
-    std::vector<std::string> written;
-    RateLimitedLog log([&](const std::string& line) { written.push_back(line); }, [&] { return now; });
-    for (int i = 0; i < 20; ++i) log.write("line " + std::to_string(i));
-    ASSERT_EQ(written.size(), RateLimitedLog::burst);
-    EXPECT_EQ(written.back(), "line 4");
-    now += RateLimitedLog::interval;
-    log.write("line 20");
-    log.write("line 21");
-    EXPECT_EQ(written.size(), RateLimitedLog::burst + 1);
-    EXPECT_EQ(written.back(), "line 20 (15 more left out)");
-    now += RateLimitedLog::interval;
-    log.write("line 22");
-    EXPECT_EQ(written.back(), "line 22 (1 more left out)");
+              "dropped a page request with a wrong invoke key (received 30 bytes: \"01234567...\")");
 }
 
 TEST(InvokeKeyLog, KeysMatchOnlyWhenEqual) {

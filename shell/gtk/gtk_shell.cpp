@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include "base/log.h"
 #include "shell/gtk/gtk_backend.h"
 
 namespace tessik::shell::gtk {
@@ -95,7 +96,8 @@ void GtkShell::create_web_context() {
             }
             g_object_unref(certificate);
         } else {
-            g_printerr("cannot read the trusted certificate: %s\n", error->message);
+            base::program_log().write(base::LogLevel::Error,
+                                      std::string("cannot read the trusted certificate: ") + error->message);
             g_error_free(error);
         }
     }
