@@ -61,6 +61,9 @@ public:
     WebKitWebView* web_view() const { return m_web_view; }
     const WindowConfig& config() const { return m_config; }
     void emit(WindowEvent& event);
+    // A window created visible is shown after the created hooks ran; until
+    // then it counts as visible.
+    void show_if_pending();
 
     // Signal handlers.
     bool on_delete();
@@ -88,6 +91,7 @@ private:
     GtkWindow* m_window = nullptr;
     WebKitWebView* m_web_view = nullptr;
     GdkWindowState m_state = GdkWindowState(0);
+    bool m_show_pending = false;
     std::optional<PhysicalSize> m_last_size;
     std::optional<PhysicalPosition> m_last_position;
     Theme m_theme = Theme::Light;
@@ -100,6 +104,7 @@ public:
     ~GtkShell() override;
 
     void dispatch(std::function<void()> fn) override;
+    void dispatch_after(std::chrono::milliseconds delay, std::function<void()> fn) override;
     bool is_main_thread() const override { return std::this_thread::get_id() == m_main_thread; }
     Executor& executor() override { return m_executor; }
     const std::vector<std::string>& arguments() const override { return m_arguments; }

@@ -66,6 +66,11 @@ void GtkShell::dispatch(std::function<void()> fn) {
     g_idle_add_full(G_PRIORITY_DEFAULT, run_dispatched, new std::function<void()>(std::move(fn)), free_dispatched);
 }
 
+void GtkShell::dispatch_after(std::chrono::milliseconds delay, std::function<void()> fn) {
+    g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()), run_dispatched,
+                       new std::function<void()>(std::move(fn)), free_dispatched);
+}
+
 void GtkShell::create_web_context() {
     if (m_options.data_directory.empty()) {
         WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new_ephemeral();
@@ -153,6 +158,7 @@ Expected<Window*> GtkShell::create_window(WindowConfig config) {
     GtkWindowImpl* raw = created.get();
     m_windows.push_back(std::move(created));
     for (auto& hook : m_created_hooks) hook(*raw);
+    raw->show_if_pending();
     webkit_web_view_load_uri(raw->web_view(), raw->config().url.c_str());
     return static_cast<Window*>(raw);
 }

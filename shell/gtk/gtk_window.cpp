@@ -140,7 +140,14 @@ GtkWindowImpl::GtkWindowImpl(GtkShell& shell, WindowConfig config) : m_shell(she
                      this);
 
     add_window_actions(shell, *this);
-    if (m_config.visible) gtk_widget_show(GTK_WIDGET(m_window));
+    // Shown once the created hooks have had their say: a window placed and
+    // maximised before it is first mapped goes straight to where it belongs,
+    // and the window manager keeps the placed geometry to un-maximise to.
+    m_show_pending = m_config.visible;
+}
+
+void GtkWindowImpl::show_if_pending() {
+    if (m_show_pending) (void)show();
 }
 
 GtkWindowImpl::~GtkWindowImpl() {
@@ -173,7 +180,9 @@ Expected<bool> GtkWindowImpl::is_minimized() const { return state_flag(m_state, 
 Expected<bool> GtkWindowImpl::is_fullscreen() const { return state_flag(m_state, GDK_WINDOW_STATE_FULLSCREEN); }
 Expected<bool> GtkWindowImpl::is_decorated() const { return static_cast<bool>(gtk_window_get_decorated(m_window)); }
 Expected<bool> GtkWindowImpl::is_resizable() const { return static_cast<bool>(gtk_window_get_resizable(m_window)); }
-Expected<bool> GtkWindowImpl::is_visible() const { return static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(m_window))); }
+Expected<bool> GtkWindowImpl::is_visible() const {
+    return m_show_pending || static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(m_window)));
+}
 Expected<bool> GtkWindowImpl::is_focused() const { return static_cast<bool>(gtk_window_is_active(m_window)); }
 Expected<std::string> GtkWindowImpl::title() const {
     const char* text = gtk_window_get_title(m_window);
@@ -181,16 +190,19 @@ Expected<std::string> GtkWindowImpl::title() const {
 }
 
 Status GtkWindowImpl::show() {
+    m_show_pending = false;
     gtk_widget_show(GTK_WIDGET(m_window));
     return {};
 }
 
 Status GtkWindowImpl::hide() {
+    m_show_pending = false;
     gtk_widget_hide(GTK_WIDGET(m_window));
     return {};
 }
 
 Status GtkWindowImpl::set_focus() {
+    m_show_pending = false;
     gtk_window_present_with_time(m_window, GDK_CURRENT_TIME);
     return {};
 }

@@ -1,0 +1,60 @@
+"""What a user notices of the window: where it comes back."""
+import json
+import unittest
+
+from harness import EndToEnd
+
+
+class WindowBehaviour(EndToEnd):
+    def state_file(self):
+        return self.state_dir / ".window-state.json"
+
+    def saved(self):
+        return json.loads(self.state_file().read_text())["main"]
+
+    def wait_width(self, page, width):
+        """Until the page is as wide as the window system made the window."""
+        if page["innerWidth"] == width:
+            return
+        while self.server.wait_report("resized")["innerWidth"] != width:
+            pass
+
+    def start_sized(self):
+        app, page = self.start_and_load(scenario="window_size.html")
+        return app, page, self.desktop.wait_window()
+
+    def test_a_start_and_quit_leaves_a_maximised_record_as_it_was(self):
+        # Before it was maximised the window stood at (7, 9), 1000 x 700.
+        record = {"width": 1000, "height": 700, "x": 0, "y": 0, "prev_x": 7, "prev_y": 9,
+                  "maximized": True, "visible": True, "decorated": True, "fullscreen": False}
+        self.state_dir.mkdir(parents=True)
+        self.state_file().write_text(json.dumps({"main": record}))
+        app, page, _ = self.start_sized()
+        self.wait_width(page, 1920)
+        self.assertEqual(app.terminate(), 0)
+        self.assertEqual(self.saved(), record)
+
+    def test_the_position_before_maximising_survives_restart_and_unmaximise(self):
+        app, page, window = self.start_sized()
+        self.desktop.run("xdotool", "windowmove", "--sync", window, "150", "120")
+        normal = self.desktop.geometry(window)
+        self.desktop.run("wmctrl", "-r", "Tessik", "-b", "add,maximized_vert,maximized_horz")
+        self.wait_width(page, 1920)
+        self.assertEqual(app.terminate(), 0)
+        # Scale 1: physical pixels are the logical ones openbox placed.
+        self.assertEqual(self.saved(), {"width": 1280, "height": 860, "x": 0, "y": 0, "prev_x": 150, "prev_y": 120,
+                                        "maximized": True, "visible": True, "decorated": True, "fullscreen": False})
+
+        app, page, window = self.start_sized()
+        self.wait_width(page, 1920)
+        self.desktop.run("wmctrl", "-r", "Tessik", "-b", "remove,maximized_vert,maximized_horz")
+        self.wait_width(page, 1280)
+        self.assertEqual(self.desktop.geometry(window), normal)
+        self.assertEqual(app.terminate(), 0)
+        saved = self.saved()
+        self.assertEqual((saved["x"], saved["y"], saved["width"], saved["height"], saved["maximized"]),
+                         (150, 120, 1280, 860, False))
+
+
+if __name__ == "__main__":
+    unittest.main()
