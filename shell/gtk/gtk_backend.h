@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -67,6 +68,7 @@ public:
 
     // Signal handlers.
     bool on_delete();
+    bool on_key_press(GdkEventKey& event);
     void on_configure(const GdkEventConfigure& configure);
     void on_window_state(GdkWindowState state);
     void on_focus(bool focused);
@@ -79,6 +81,16 @@ public:
 private:
     double scale() const;
     void install_actions();
+
+    // A key press as the web view hands it back when the page did not use
+    // it: the same event, copied.
+    struct KeyPress {
+        guint32 time;
+        guint keyval;
+        guint state;
+        guint16 keycode;
+        bool operator==(const KeyPress&) const = default;
+    };
 
     struct MessageRoute {
         GtkWindowImpl* window;
@@ -94,6 +106,8 @@ private:
     bool m_show_pending = false;
     std::optional<PhysicalSize> m_last_size;
     std::optional<PhysicalPosition> m_last_position;
+    // Key presses the page has, oldest first.
+    std::deque<KeyPress> m_keys_at_page;
     Theme m_theme = Theme::Light;
     std::vector<WindowEventListener> m_listeners;
 };

@@ -1,5 +1,7 @@
-"""What a user notices of the window: where it comes back."""
+"""What a user notices of the window: where it comes back and which keys the
+page sees first."""
 import json
+import time
 import unittest
 
 from harness import EndToEnd
@@ -11,6 +13,17 @@ class WindowBehaviour(EndToEnd):
 
     def saved(self):
         return json.loads(self.state_file().read_text())["main"]
+
+    def window_state(self, window):
+        return self.desktop.run("xprop", "-id", window, "_NET_WM_STATE").stdout
+
+    def wait_until(self, condition, what, timeout=15):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if condition():
+                return
+            time.sleep(0.1)
+        self.fail(f"{what} did not happen within {timeout}s")
 
     def wait_width(self, page, width):
         """Until the page is as wide as the window system made the window."""
@@ -54,6 +67,25 @@ class WindowBehaviour(EndToEnd):
         saved = self.saved()
         self.assertEqual((saved["x"], saved["y"], saved["width"], saved["height"], saved["maximized"]),
                          (150, 120, 1280, 860, False))
+
+    def test_the_page_sees_editing_keys_before_the_menu(self):
+        app, _ = self.start_and_load(scenario="keys.html")
+        window = self.desktop.wait_window()
+        self.desktop.run("xdotool", "windowactivate", "--sync", window, check=False)
+        self.desktop.run("xdotool", "type", "--delay", "20", "hello")
+        # The page keeps Ctrl+Z for itself, so the Edit menu's undo must not
+        # take the text back; it leaves Ctrl+A to select everything.
+        self.desktop.key(window, "ctrl+z")
+        self.desktop.key(window, "ctrl+a")
+        keys = self.server.wait_report("keys")
+        self.assertEqual(keys["seen"], ["z", "a"])
+        self.assertEqual(keys["value"], "hello")
+        self.assertEqual(keys["selection"], [0, 5])
+        # A key the page leaves alone still reaches the menu: F11 is the
+        # View menu's Toggle Full Screen.
+        self.desktop.key(window, "F11")
+        self.wait_until(lambda: "_NET_WM_STATE_FULLSCREEN" in self.window_state(window), "full screen")
+        self.assertEqual(app.terminate(), 0)
 
 
 if __name__ == "__main__":
