@@ -269,6 +269,11 @@ public:
 
     // Takes over the main thread until the program ends; returns the exit code.
     virtual int run(RunEventHandler handler) = 0;
+
+    // Instead of run(): asks the instance of this program that is already
+    // running to quit, as its Quit would. false when none is running; this
+    // process never becomes one.
+    virtual Expected<bool> quit_running_instance() = 0;
 };
 
 template <class F>

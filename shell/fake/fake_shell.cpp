@@ -238,6 +238,11 @@ int FakeShell::run(RunEventHandler handler) {
     return exit_code.value_or(0);
 }
 
+Expected<bool> FakeShell::quit_running_instance() {
+    ++quit_requests;
+    return running_instance;
+}
+
 void FakeShell::send(const RunEvent& event) {
     if (m_run_handler) m_run_handler(event);
 }

@@ -140,6 +140,7 @@ public:
     Status install_menu(const MenuBar& menu) override;
     void request_exit(int code) override;
     int run(RunEventHandler handler) override;
+    Expected<bool> quit_running_instance() override;
 
     // Test controls.
     void send(const RunEvent& event);
@@ -148,6 +149,10 @@ public:
     void advance_clock(std::chrono::milliseconds by);
     void fail_window_creation(std::string message) { m_window_creation_error = std::move(message); }
     void fail_menu(std::string message) { m_menu_error = std::move(message); }
+
+    // What a launch with --quit finds: a running instance, none, or an error.
+    Expected<bool> running_instance = false;
+    int quit_requests = 0;
 
     // What happens while run() holds the "main thread", after Ready: a test
     // drives the program from here, as the user and the system would.

@@ -135,6 +135,7 @@ public:
     Status install_menu(const MenuBar& menu) override;
     void request_exit(int code) override;
     int run(RunEventHandler handler) override;
+    Expected<bool> quit_running_instance() override;
 
     // For the backend's own files.
     GtkApplication* application() const { return m_application; }
@@ -166,6 +167,8 @@ private:
     std::optional<MenuBar> m_menu;
     RunEventHandler m_handler;
     bool m_first_launch_seen = false;
+    // This process only passes a request on to the running instance.
+    bool m_launcher = false;
     bool m_exiting = false;
     int m_exit_code = 0;
 };

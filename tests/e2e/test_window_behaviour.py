@@ -1,5 +1,5 @@
-"""What a user notices of the window: where it comes back and which keys the
-page sees first."""
+"""What a user notices of the window: where it comes back, which keys the page
+sees first, and Quit from a second launch."""
 import json
 import time
 import unittest
@@ -86,6 +86,24 @@ class WindowBehaviour(EndToEnd):
         self.desktop.key(window, "F11")
         self.wait_until(lambda: "_NET_WM_STATE_FULLSCREEN" in self.window_state(window), "full screen")
         self.assertEqual(app.terminate(), 0)
+
+    def test_a_launch_with_quit_ends_the_hidden_program_normally(self):
+        app, _ = self.start_and_load()
+        self.desktop.wait_window()
+        self.desktop.run("wmctrl", "-c", "Tessik")
+        self.desktop.wait_no_window()
+        self.assertFalse(self.state_file().exists())
+
+        asking = self.start("--quit")
+        self.assertEqual(asking.wait(), 0)
+        self.assertEqual(app.wait(), 0)
+        self.assertFalse(self.saved()["visible"], "the exit saved the hidden window's state")
+
+    def test_a_launch_with_quit_starts_nothing_when_nothing_runs(self):
+        asking = self.start("--quit")
+        self.assertEqual(asking.wait(), 0)
+        self.assertEqual(asking.stderr_path.read_text(), "")
+        self.assertFalse(self.state_dir.exists())
 
 
 if __name__ == "__main__":

@@ -65,6 +65,7 @@ public:
     Status install_menu(const shell::MenuBar& menu) override { return fake.install_menu(menu); }
     void request_exit(int code) override { fake.request_exit(code); }
     int run(shell::RunEventHandler handler) override { return fake.run(std::move(handler)); }
+    Expected<bool> quit_running_instance() override { return fake.quit_running_instance(); }
 
     shell::fake::FakeShell fake;
 
