@@ -7,6 +7,7 @@
 
 #include "app/invoke_key.h"
 #include "app/plugins.h"
+#include "app/quit_request.h"
 #include "bridge/builtin_modules.h"
 #include "bridge/channels/channel_fetch_plugin.h"
 #include "bridge/events/window_events.h"
@@ -102,6 +103,8 @@ std::vector<shell::UserScript> page_scripts(const std::string& invoke_key, const
 }  // namespace
 
 int run_program(shell::Shell& shell, const BuildSettings& settings, DesktopServices desktop, StartupHooks hooks) {
+    if (has_quit_option(shell.arguments())) return pass_on_quit(shell, hooks.fatal);
+
     auto key = draw_invoke_key();
     if (!key) {
         hooks.fatal({"failed to draw the invoke key: " + key.error().message, 1});

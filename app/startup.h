@@ -30,6 +30,7 @@ struct StartupHooks {
 
 // The whole start-up after process preparation: invoke key, plugins, setup
 // step, built-in values, build, then the event loop. Returns the exit code.
+// A launch with "--quit" only asks the running program to quit.
 int run_program(shell::Shell& shell, const BuildSettings& settings, DesktopServices desktop,
                 StartupHooks hooks = {});
 

@@ -5,6 +5,7 @@
 // sees GTK, GLib or WebKit; the real backend lives in shell/gtk/, an
 // in-memory one for unit tests in shell/fake/.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -247,6 +248,8 @@ public:
 
     // Cross-thread. Queues fn on the main thread and returns at once.
     virtual void dispatch(std::function<void()> fn) = 0;
+    // Cross-thread. Runs fn on the main thread once delay has passed.
+    virtual void dispatch_after(std::chrono::milliseconds delay, std::function<void()> fn) = 0;
     virtual bool is_main_thread() const = 0;
 
     // Runs fn on the main thread and waits for its result; inline when
@@ -265,7 +268,10 @@ public:
     virtual std::vector<Window*> windows() = 0;
     virtual std::vector<Monitor> monitors() = 0;
 
-    // Called for every window right after it was created.
+    // Called for every window right after it was created. A window created
+    // visible is first shown after the hooks, so a hook that places it does
+    // so before the window system puts it anywhere; until then it counts as
+    // visible.
     virtual void add_window_created_hook(std::function<void(Window&)> hook) = 0;
     // Called for every event of every window, before per-window listeners.
     virtual void add_window_event_listener(WindowEventListener listener) = 0;
@@ -283,6 +289,11 @@ public:
 
     // Takes over the main thread until the program ends; returns the exit code.
     virtual int run(RunEventHandler handler) = 0;
+
+    // Instead of run(): asks the instance of this program that is already
+    // running to quit, as its Quit would. false when none is running; this
+    // process never becomes one.
+    virtual Expected<bool> quit_running_instance() = 0;
 };
 
 template <class F>

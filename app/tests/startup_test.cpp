@@ -77,6 +77,47 @@ TEST(Startup, AtLoginStartCreatesTheWindowHidden) {
     EXPECT_FALSE(shell.window("main")->config().visible);
 }
 
+// A launch with --quit passes the request on and starts nothing, whatever
+// it finds.
+TEST(Startup, AQuitLaunchOnlyAsksTheRunningProgramToQuit) {
+    struct Case {
+        const char* name;
+        Expected<bool> running_instance;
+        int status;
+        std::vector<std::string> stops;
+    };
+    const Case cases[] = {
+        {"running", true, 0, {}},
+        {"not_running", false, 0, {}},
+        {"unreachable", fail("no session bus"), 1, {"cannot ask Tessik to quit: no session bus"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell::fake::FakeShell shell({"tessik", "--at-login", "--quit"});
+        shell.running_instance = c.running_instance;
+        Recorder recorder;
+        EXPECT_EQ(run_program(shell, test_settings(), {}, recorder.hooks()), c.status);
+        EXPECT_EQ(shell.quit_requests, 1);
+        std::vector<std::string> stops;
+        for (const auto& stop : recorder.stops) stops.push_back(stop.message);
+        EXPECT_EQ(stops, c.stops);
+        EXPECT_TRUE(recorder.events.empty()) << "no plugin was initialised";
+        EXPECT_FALSE(shell.installed_menu);
+        EXPECT_EQ(shell.window("main"), nullptr);
+    }
+}
+
+TEST(Startup, OnlyTheWholeQuitOptionCounts) {
+    for (const char* argument : {"--quit=now", "--QUIT", "-quit", "quit"}) {
+        SCOPED_TRACE(argument);
+        shell::fake::FakeShell shell({"tessik", argument});
+        Recorder recorder;
+        EXPECT_EQ(run_program(shell, test_settings(), {}, recorder.hooks()), 0);
+        EXPECT_EQ(shell.quit_requests, 0);
+        EXPECT_NE(shell.window("main"), nullptr);
+    }
+}
+
 TEST(Startup, FatalStopsCarryTheirTexts) {
     {
         shell::fake::FakeShell shell;

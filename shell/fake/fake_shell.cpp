@@ -81,31 +81,31 @@ Status FakeWindow::set_focus() {
 
 Status FakeWindow::minimize() {
     auto status = record("minimize");
-    if (status) state.minimized = true;
+    if (status && !answers_later) state.minimized = true;
     return status;
 }
 
 Status FakeWindow::unminimize() {
     auto status = record("unminimize");
-    if (status) state.minimized = false;
+    if (status && !answers_later) state.minimized = false;
     return status;
 }
 
 Status FakeWindow::maximize() {
     auto status = record("maximize");
-    if (status) state.maximized = true;
+    if (status && !answers_later) state.maximized = true;
     return status;
 }
 
 Status FakeWindow::unmaximize() {
     auto status = record("unmaximize");
-    if (status) state.maximized = false;
+    if (status && !answers_later) state.maximized = false;
     return status;
 }
 
 Status FakeWindow::set_fullscreen(bool fullscreen) {
     auto status = record("set_fullscreen");
-    if (status) state.fullscreen = fullscreen;
+    if (status && !answers_later) state.fullscreen = fullscreen;
     return status;
 }
 
@@ -117,13 +117,13 @@ Status FakeWindow::set_decorations(bool decorated) {
 
 Status FakeWindow::set_position(PhysicalPosition position) {
     auto status = record("set_position");
-    if (status) state.outer_position = position;
+    if (status && !answers_later) state.outer_position = position;
     return status;
 }
 
 Status FakeWindow::set_size(PhysicalSize size) {
     auto status = record("set_size");
-    if (status) state.inner_size = size;
+    if (status && !answers_later) state.inner_size = size;
     return status;
 }
 
@@ -157,6 +157,22 @@ WindowEvent FakeWindow::emit(WindowEvent event) {
 }
 
 FakeShell::FakeShell(std::vector<std::string> arguments) : m_arguments(std::move(arguments)) {}
+
+void FakeShell::dispatch_after(std::chrono::milliseconds delay, std::function<void()> fn) {
+    m_timers.emplace(m_clock + delay, std::move(fn));
+}
+
+void FakeShell::advance_clock(std::chrono::milliseconds by) {
+    const auto until = m_clock + by;
+    while (!m_timers.empty() && m_timers.begin()->first <= until) {
+        auto due = m_timers.begin();
+        m_clock = due->first;
+        auto fn = std::move(due->second);
+        m_timers.erase(due);
+        fn();
+    }
+    m_clock = until;
+}
 
 Expected<Window*> FakeShell::create_window(WindowConfig config) {
     if (m_window_creation_error) return fail(*m_window_creation_error);
@@ -226,6 +242,11 @@ int FakeShell::run(RunEventHandler handler) {
     if (while_running) while_running(*this);
     m_run_handler = nullptr;
     return exit_code.value_or(0);
+}
+
+Expected<bool> FakeShell::quit_running_instance() {
+    ++quit_requests;
+    return running_instance;
 }
 
 void FakeShell::send(const RunEvent& event) {

@@ -109,6 +109,10 @@ public:
     void clear_failures() { m_failures.clear(); }
 
     FakeWindowState state;
+    // Like a real window system: requests to move, resize, maximise,
+    // minimise or go full screen are logged but not carried out; the test
+    // changes the state and reports it with emit() when it likes.
+    bool answers_later = false;
     const WindowConfig& config() const { return m_config; }
     // Operations in call order, by name; only those that change something.
     const std::vector<std::string>& operations() const { return m_operations; }
@@ -137,6 +141,8 @@ public:
     explicit FakeShell(std::vector<std::string> arguments = {"tessik"});
 
     void dispatch(std::function<void()> fn) override { fn(); }
+    // Waits for advance_clock().
+    void dispatch_after(std::chrono::milliseconds delay, std::function<void()> fn) override;
     bool is_main_thread() const override { return true; }
     ManualExecutor& executor() override { return m_executor; }
     const std::vector<std::string>& arguments() const override { return m_arguments; }
@@ -153,11 +159,19 @@ public:
     Status install_menu(const MenuBar& menu) override;
     void request_exit(int code) override;
     int run(RunEventHandler handler) override;
+    Expected<bool> quit_running_instance() override;
 
     // Test controls.
     void send(const RunEvent& event);
+    // Lets time pass: runs what dispatch_after queued for up to then, in the
+    // order it falls due.
+    void advance_clock(std::chrono::milliseconds by);
     void fail_window_creation(std::string message) { m_window_creation_error = std::move(message); }
     void fail_menu(std::string message) { m_menu_error = std::move(message); }
+
+    // What a launch with --quit finds: a running instance, none, or an error.
+    Expected<bool> running_instance = false;
+    int quit_requests = 0;
 
     // What happens while run() holds the "main thread", after Ready: a test
     // drives the program from here, as the user and the system would.
@@ -178,6 +192,8 @@ private:
     std::vector<std::function<void(Window&)>> m_created_hooks;
     std::vector<WindowEventListener> m_window_listeners;
     RunEventHandler m_run_handler;
+    std::chrono::milliseconds m_clock{0};
+    std::multimap<std::chrono::milliseconds, std::function<void()>> m_timers;
     std::optional<std::string> m_window_creation_error;
     std::optional<std::string> m_menu_error;
 };

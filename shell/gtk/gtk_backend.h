@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -64,9 +65,13 @@ public:
     WebKitWebView* web_view() const { return m_web_view; }
     const WindowConfig& config() const { return m_config; }
     void emit(WindowEvent& event);
+    // A window created visible is shown after the created hooks ran; until
+    // then it counts as visible.
+    void show_if_pending();
 
     // Signal handlers.
     bool on_delete();
+    bool on_key_press(GdkEventKey& event);
     void on_configure(const GdkEventConfigure& configure);
     void on_window_state(GdkWindowState state);
     void on_focus(bool focused);
@@ -81,6 +86,16 @@ private:
     double scale() const;
     void install_actions();
 
+    // A key press as the web view hands it back when the page did not use
+    // it: the same event, copied.
+    struct KeyPress {
+        guint32 time;
+        guint keyval;
+        guint state;
+        guint16 keycode;
+        bool operator==(const KeyPress&) const = default;
+    };
+
     struct MessageRoute {
         GtkWindowImpl* window;
         std::string name;
@@ -92,8 +107,11 @@ private:
     GtkWindow* m_window = nullptr;
     WebKitWebView* m_web_view = nullptr;
     GdkWindowState m_state = GdkWindowState(0);
+    bool m_show_pending = false;
     std::optional<PhysicalSize> m_last_size;
     std::optional<PhysicalPosition> m_last_position;
+    // Key presses the page has, oldest first.
+    std::deque<KeyPress> m_keys_at_page;
     Theme m_theme = Theme::Light;
     std::vector<WindowEventListener> m_listeners;
 };
@@ -104,6 +122,7 @@ public:
     ~GtkShell() override;
 
     void dispatch(std::function<void()> fn) override;
+    void dispatch_after(std::chrono::milliseconds delay, std::function<void()> fn) override;
     bool is_main_thread() const override { return std::this_thread::get_id() == m_main_thread; }
     Executor& executor() override { return m_executor; }
     const std::vector<std::string>& arguments() const override { return m_arguments; }
@@ -120,6 +139,7 @@ public:
     Status install_menu(const MenuBar& menu) override;
     void request_exit(int code) override;
     int run(RunEventHandler handler) override;
+    Expected<bool> quit_running_instance() override;
 
     // For the backend's own files.
     GtkApplication* application() const { return m_application; }
@@ -151,6 +171,8 @@ private:
     std::optional<MenuBar> m_menu;
     RunEventHandler m_handler;
     bool m_first_launch_seen = false;
+    // This process only passes a request on to the running instance.
+    bool m_launcher = false;
     bool m_exiting = false;
     int m_exit_code = 0;
 };

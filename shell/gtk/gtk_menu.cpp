@@ -64,8 +64,6 @@ void hide_all(GSimpleAction*, GVariant*, gpointer data) {
     for (Window* window : static_cast<GtkShell*>(data)->windows()) (void)window->hide();
 }
 
-void quit(GSimpleAction*, GVariant*, gpointer data) { static_cast<GtkShell*>(data)->request_exit(0); }
-
 GtkWindowImpl* window_of(gpointer data) { return static_cast<GtkWindowImpl*>(data); }
 
 void edit(gpointer data, EditCommand command) { window_of(data)->execute_editing_command(command); }
@@ -114,7 +112,6 @@ void install_menu_bar(GtkShell& shell, const MenuBar& menu) {
 
     const GActionEntry app_actions[] = {
         {"hide", hide_all, nullptr, nullptr, nullptr, {}},
-        {"quit", quit, nullptr, nullptr, nullptr, {}},
     };
     g_action_map_add_action_entries(G_ACTION_MAP(application), app_actions, G_N_ELEMENTS(app_actions), &shell);
     gtk_application_set_menubar(shell.application(), G_MENU_MODEL(bar));

@@ -16,6 +16,8 @@ gboolean run_dispatched(gpointer data) {
 
 void free_dispatched(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
+void quit(GSimpleAction*, GVariant*, gpointer data) { static_cast<GtkShell*>(data)->request_exit(0); }
+
 gboolean on_exit_signal(gpointer data) {
     static_cast<GtkShell*>(data)->request_exit(0);
     return G_SOURCE_CONTINUE;
@@ -67,6 +69,11 @@ void GtkShell::dispatch(std::function<void()> fn) {
     g_idle_add_full(G_PRIORITY_DEFAULT, run_dispatched, new std::function<void()>(std::move(fn)), free_dispatched);
 }
 
+void GtkShell::dispatch_after(std::chrono::milliseconds delay, std::function<void()> fn) {
+    g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()), run_dispatched,
+                       new std::function<void()>(std::move(fn)), free_dispatched);
+}
+
 void GtkShell::create_web_context() {
     if (m_options.data_directory.empty()) {
         WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new_ephemeral();
@@ -111,8 +118,14 @@ void GtkShell::create_web_context() {
 }
 
 void GtkShell::on_startup() {
+    if (m_launcher) return;
     // Hidden windows must not end the program: it runs until Quit.
     g_application_hold(G_APPLICATION(m_application));
+    // Exported on the session bus with the application, so Quit is there
+    // for a second launch with --quit even while the window and its menu
+    // are hidden.
+    const GActionEntry quit_action[] = {{"quit", quit, nullptr, nullptr, nullptr, {}}};
+    g_action_map_add_action_entries(G_ACTION_MAP(m_application), quit_action, G_N_ELEMENTS(quit_action), this);
     create_web_context();
     if (m_menu) install_menu_bar(*this, *m_menu);
     RunEvent ready;
@@ -155,6 +168,7 @@ Expected<Window*> GtkShell::create_window(WindowConfig config) {
     GtkWindowImpl* raw = created.get();
     m_windows.push_back(std::move(created));
     for (auto& hook : m_created_hooks) hook(*raw);
+    raw->show_if_pending();
     webkit_web_view_load_uri(raw->web_view(), raw->config().url.c_str());
     return static_cast<Window*>(raw);
 }
@@ -263,6 +277,39 @@ int GtkShell::run(RunEventHandler handler) {
     argv.push_back(nullptr);
     int status = g_application_run(G_APPLICATION(m_application), static_cast<int>(argv.size() - 1), argv.data());
     return m_exiting ? m_exit_code : status;
+}
+
+Expected<bool> GtkShell::quit_running_instance() {
+    m_launcher = true;
+    GApplication* application = G_APPLICATION(m_application);
+    g_application_set_flags(application,
+                            GApplicationFlags(g_application_get_flags(application) | G_APPLICATION_IS_LAUNCHER));
+    GError* error = nullptr;
+    if (!g_application_register(application, nullptr, &error)) {
+        // A launcher's registration looks the running instance up; nobody
+        // owning the name means there is none.
+        const bool none_running = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+                                  g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+        std::string message = error->message;
+        g_error_free(error);
+        if (none_running) return false;
+        return fail("cannot reach the running instance: " + message);
+    }
+    // Without a session bus no instance can be reached, nor could one run
+    // as the single instance.
+    if (!g_application_get_is_remote(application)) return false;
+    if (!g_action_group_has_action(G_ACTION_GROUP(application), "quit")) {
+        return fail("the running instance offers no quit action");
+    }
+    g_action_group_activate_action(G_ACTION_GROUP(application), "quit", nullptr);
+    // The request only leaves with the next write to the bus; this process
+    // ends right after.
+    if (!g_dbus_connection_flush_sync(g_application_get_dbus_connection(application), nullptr, &error)) {
+        std::string message = error->message;
+        g_error_free(error);
+        return fail("cannot reach the running instance: " + message);
+    }
+    return true;
 }
 
 void GtkShell::on_download_started(WebKitDownload* download) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -26,6 +27,27 @@ Theme desktop_theme() {
     const bool dark_name = theme.ends_with("-dark") || theme.ends_with(":dark");
     return prefer_dark || dark_name ? Theme::Dark : Theme::Light;
 }
+
+// Quit and Close Window act even on a page that hangs or takes every key.
+bool is_reserved_key(GtkApplication* application, const GdkEventKey& event) {
+    const auto modifiers = GdkModifierType(event.state & gtk_accelerator_get_default_mod_mask());
+    const guint key = gdk_keyval_to_lower(event.keyval);
+    bool reserved = false;
+    for (const char* action : {"app.quit", "win.close"}) {
+        gchar** accelerators = gtk_application_get_accels_for_action(application, action);
+        for (gchar** accelerator = accelerators; accelerator && *accelerator && !reserved; ++accelerator) {
+            guint accelerator_key = 0;
+            GdkModifierType accelerator_modifiers{};
+            gtk_accelerator_parse(*accelerator, &accelerator_key, &accelerator_modifiers);
+            reserved = accelerator_key == key && accelerator_modifiers == modifiers;
+        }
+        g_strfreev(accelerators);
+    }
+    return reserved;
+}
+
+// Keys the page neither used nor were handed back are forgotten after these.
+constexpr std::size_t max_keys_at_page = 64;
 
 }  // namespace
 
@@ -113,6 +135,11 @@ GtkWindowImpl::GtkWindowImpl(GtkShell& shell, WindowConfig config) : m_shell(she
                          return FALSE;
                      }),
                      this);
+    g_signal_connect(m_window, "key-press-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, GtkWindowImpl* window) -> gboolean {
+                         return window->on_key_press(*event);
+                     }),
+                     this);
     g_signal_connect(m_window, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, GtkWindowImpl* window) {
                          window->on_focus(true);
                          return FALSE;
@@ -154,7 +181,14 @@ GtkWindowImpl::GtkWindowImpl(GtkShell& shell, WindowConfig config) : m_shell(she
                      this);
 
     add_window_actions(shell, *this);
-    if (m_config.visible) gtk_widget_show(GTK_WIDGET(m_window));
+    // Shown once the created hooks have had their say: a window placed and
+    // maximised before it is first mapped goes straight to where it belongs,
+    // and the window manager keeps the placed geometry to un-maximise to.
+    m_show_pending = m_config.visible;
+}
+
+void GtkWindowImpl::show_if_pending() {
+    if (m_show_pending) (void)show();
 }
 
 GtkWindowImpl::~GtkWindowImpl() {
@@ -187,7 +221,9 @@ Expected<bool> GtkWindowImpl::is_minimized() const { return state_flag(m_state, 
 Expected<bool> GtkWindowImpl::is_fullscreen() const { return state_flag(m_state, GDK_WINDOW_STATE_FULLSCREEN); }
 Expected<bool> GtkWindowImpl::is_decorated() const { return static_cast<bool>(gtk_window_get_decorated(m_window)); }
 Expected<bool> GtkWindowImpl::is_resizable() const { return static_cast<bool>(gtk_window_get_resizable(m_window)); }
-Expected<bool> GtkWindowImpl::is_visible() const { return static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(m_window))); }
+Expected<bool> GtkWindowImpl::is_visible() const {
+    return m_show_pending || static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(m_window)));
+}
 Expected<bool> GtkWindowImpl::is_focused() const { return static_cast<bool>(gtk_window_is_active(m_window)); }
 Expected<std::string> GtkWindowImpl::title() const {
     const char* text = gtk_window_get_title(m_window);
@@ -195,16 +231,19 @@ Expected<std::string> GtkWindowImpl::title() const {
 }
 
 Status GtkWindowImpl::show() {
+    m_show_pending = false;
     gtk_widget_show(GTK_WIDGET(m_window));
     return {};
 }
 
 Status GtkWindowImpl::hide() {
+    m_show_pending = false;
     gtk_widget_hide(GTK_WIDGET(m_window));
     return {};
 }
 
 Status GtkWindowImpl::set_focus() {
+    m_show_pending = false;
     gtk_window_present_with_time(m_window, GDK_CURRENT_TIME);
     return {};
 }
@@ -316,6 +355,26 @@ bool GtkWindowImpl::on_delete() {
     event.kind = WindowEventKind::CloseRequested;
     emit(event);
     return event.close_prevented();
+}
+
+// GtkWindow tries the accelerators before the focused widget, so the page
+// would never see Ctrl+Z, Ctrl+C or Ctrl+A. Keys go to the web view first
+// instead. It answers at once that it took the key, asks the page, and when
+// the page did not use it dispatches the same event again; only that second
+// round may reach the accelerators, through GtkWindow's own handler, which
+// then finds the web view passing the key on.
+bool GtkWindowImpl::on_key_press(GdkEventKey& event) {
+    if (is_reserved_key(m_shell.application(), event)) return false;
+    const KeyPress key{event.time, event.keyval, event.state, event.hardware_keycode};
+    auto handed_back = std::find(m_keys_at_page.begin(), m_keys_at_page.end(), key);
+    if (handed_back != m_keys_at_page.end()) {
+        m_keys_at_page.erase(handed_back);
+        return false;
+    }
+    if (!gtk_window_propagate_key_event(m_window, &event)) return false;
+    m_keys_at_page.push_back(key);
+    if (m_keys_at_page.size() > max_keys_at_page) m_keys_at_page.pop_front();
+    return true;
 }
 
 void GtkWindowImpl::on_configure(const GdkEventConfigure& configure) {

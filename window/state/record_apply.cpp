@@ -19,7 +19,7 @@ shell::PhysicalSize saved_size(const shell::Window& window, const WindowStateRec
 }  // namespace
 
 Status apply_record(shell::Window& window, const WindowStateRecord& record, const std::vector<shell::Monitor>& monitors,
-                    std::uint32_t flags) {
+                    std::uint32_t flags, RestoreTarget& asked) {
     if (has_flag(flags, StateFlag::Decorations)) {
         if (auto status = window.set_decorations(record.decorated); !status) return status;
     }
@@ -29,16 +29,22 @@ Status apply_record(shell::Window& window, const WindowStateRecord& record, cons
     if (has_flag(flags, StateFlag::Position) && touches_a_monitor({record.x, record.y}, extent, monitors)) {
         shell::PhysicalPosition position = record.maximized ? shell::PhysicalPosition{record.prev_x, record.prev_y}
                                                             : shell::PhysicalPosition{record.x, record.y};
-        if (auto status = window.set_position(clamp_position(position)); !status) return status;
+        const auto placed = clamp_position(position);
+        if (auto status = window.set_position(placed); !status) return status;
+        asked.position = placed;
     }
     if (has_flag(flags, StateFlag::Size)) {
-        if (auto status = window.set_size(saved_size(window, record)); !status) return status;
+        const auto size = saved_size(window, record);
+        if (auto status = window.set_size(size); !status) return status;
+        asked.size = size;
     }
     if (has_flag(flags, StateFlag::Maximized) && record.maximized) {
         if (auto status = window.maximize(); !status) return status;
+        asked.maximized = true;
     }
     if (has_flag(flags, StateFlag::Fullscreen)) {
         if (auto status = window.set_fullscreen(record.fullscreen); !status) return status;
+        asked.fullscreen = record.fullscreen;
     }
     if (has_flag(flags, StateFlag::Visible) && record.visible) {
         if (auto status = window.show(); !status) return status;

@@ -5,6 +5,7 @@
 
 #include "base/expected.h"
 #include "shell/shell.h"
+#include "window/state/restore_target.h"
 #include "window/state/window_state_record.h"
 
 namespace tessik::window {
@@ -14,8 +15,9 @@ namespace tessik::window {
 // only when the saved rectangle touches a connected monitor; a maximised
 // record goes to its position from before the maximise. Sizes and positions
 // are clamped first, so a damaged record cannot ask the window system for
-// the impossible. The first failing operation ends it.
+// the impossible. The first failing operation ends it. What was asked of
+// the window up to then is left in asked.
 Status apply_record(shell::Window& window, const WindowStateRecord& record, const std::vector<shell::Monitor>& monitors,
-                    std::uint32_t flags);
+                    std::uint32_t flags, RestoreTarget& asked);
 
 }  // namespace tessik::window

@@ -56,7 +56,10 @@ Status WindowStateService::restore(shell::Window& window, std::uint32_t flags) {
     std::lock_guard lock(m_cache_mutex);
     auto found = m_cache.find(window.label());
     if (found != m_cache.end() && found->second != WindowStateRecord{}) {
-        return apply_record(window, found->second, m_shell.monitors(), flags);
+        RestoreTarget asked;
+        auto status = apply_record(window, found->second, m_shell.monitors(), flags, asked);
+        claim_events(window, asked);
+        return status;
     }
     auto record = capture_record(window, flags);
     if (!record) return unexpected(record.error());
@@ -104,10 +107,48 @@ bool WindowStateService::restore_running() {
     return !probe.owns_lock();
 }
 
+// A window system reports what a restore asked for well after the restore
+// returned: the first placement of a window that is only now mapped, the
+// move to the saved position, the steps of the maximise. All of them belong
+// to the restore until the window shows what it asked for. A window system
+// that adjusts the request never shows exactly that, so a claim also ends
+// when the window has been silent for a while.
+void WindowStateService::claim_events(shell::Window& window, const RestoreTarget& target) {
+    if (target.empty() || has_arrived(window, target)) {
+        m_claims.erase(window.label());
+        return;
+    }
+    renew_claim(window.label(), m_claims[window.label()] = RestoreClaim{target, 0});
+}
+
+void WindowStateService::renew_claim(const std::string& label, RestoreClaim& claim) {
+    claim.generation = ++m_claim_generation;
+    m_shell.dispatch_after(restore_settle, [weak = weak_from_this(), label, generation = claim.generation] {
+        auto self = weak.lock();
+        if (!self) return;
+        std::lock_guard lock(self->m_cache_mutex);
+        auto claim = self->m_claims.find(label);
+        if (claim != self->m_claims.end() && claim->second.generation == generation) self->m_claims.erase(claim);
+    });
+}
+
+// Called with the cache locked, for a move or resize the window reports.
+bool WindowStateService::claimed_by_restore(shell::Window& window) {
+    auto claim = m_claims.find(window.label());
+    if (claim == m_claims.end()) return false;
+    if (has_arrived(window, claim->second.target)) {
+        m_claims.erase(claim);
+    } else {
+        renew_claim(window.label(), claim->second);
+    }
+    return true;
+}
+
 void WindowStateService::record_resize(shell::Window& window, shell::PhysicalSize size) {
     if (restore_running()) return;
-    if (counts_as_maximized(window) || window.is_minimized().value_or(false)) return;
+    const bool skipped = counts_as_maximized(window) || window.is_minimized().value_or(false);
     std::lock_guard lock(m_cache_mutex);
+    if (claimed_by_restore(window) || skipped) return;
     auto found = m_cache.find(window.label());
     if (found == m_cache.end()) return;
     found->second.width = size.width;
@@ -117,12 +158,29 @@ void WindowStateService::record_resize(shell::Window& window, shell::PhysicalSiz
 void WindowStateService::record_move(shell::Window& window, shell::PhysicalPosition position) {
     if (restore_running()) return;
     if (window.is_minimized().value_or(false)) return;
+    const bool maximized = counts_as_maximized(window);
     std::lock_guard lock(m_cache_mutex);
+    if (claimed_by_restore(window)) return;
     auto found = m_cache.find(window.label());
     if (found == m_cache.end()) return;
     auto& record = found->second;
-    record.prev_x = record.x;
-    record.prev_y = record.y;
+    if (maximized) {
+        // A window manager may take several steps to maximise a window. The
+        // first keeps where the window stood before, which is where it goes
+        // back to and where the next start places it; the later ones must
+        // not replace that with a step of the maximise.
+        if (!record.maximized) {
+            record.prev_x = record.x;
+            record.prev_y = record.y;
+        }
+        record.maximized = true;
+    } else {
+        record.maximized = false;
+        // Reporting where the window already is moves nothing.
+        if (record.x == position.x && record.y == position.y) return;
+        record.prev_x = record.x;
+        record.prev_y = record.y;
+    }
     record.x = position.x;
     record.y = position.y;
 }

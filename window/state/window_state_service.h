@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -9,6 +11,7 @@
 #include "base/expected.h"
 #include "shell/shell.h"
 #include "window/state/restore_lock.h"
+#include "window/state/restore_target.h"
 #include "window/state/state_folder.h"
 #include "window/state/window_state_record.h"
 #include "window/state/window_state_settings.h"
@@ -23,6 +26,10 @@ class WindowStateService : public std::enable_shared_from_this<WindowStateServic
 public:
     WindowStateService(shell::Shell& shell, std::string identifier, WindowStateSettings settings,
                        StateFolderProfile profile);
+
+    // How long a window that has not yet shown what a restore asked for may
+    // stay silent before its moves and resizes count as the user's again.
+    static constexpr std::chrono::milliseconds restore_settle{2000};
 
     const WindowStateSettings& settings() const { return m_settings; }
     shell::Shell& shell() const { return m_shell; }
@@ -48,6 +55,16 @@ private:
     void refresh_on_close(shell::Window& window);
     bool restore_running();
 
+    // A restore whose outcome the window system has yet to report. Its
+    // generation tells a settle timer whether the claim has moved on since.
+    struct RestoreClaim {
+        RestoreTarget target;
+        std::uint64_t generation = 0;
+    };
+    void claim_events(shell::Window& window, const RestoreTarget& target);
+    bool claimed_by_restore(shell::Window& window);
+    void renew_claim(const std::string& label, RestoreClaim& claim);
+
     shell::Shell& m_shell;
     const std::string m_identifier;
     const WindowStateSettings m_settings;
@@ -56,6 +73,9 @@ private:
     RestoreLock m_restore_lock;
     std::mutex m_cache_mutex;
     WindowStateCache m_cache;
+    // Guarded by the cache mutex.
+    std::map<std::string, RestoreClaim> m_claims;
+    std::uint64_t m_claim_generation = 0;
 };
 
 }  // namespace tessik::window

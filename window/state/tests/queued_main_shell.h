@@ -22,6 +22,9 @@ public:
         m_queue.push_back(std::move(fn));
         m_queued.notify_all();
     }
+    void dispatch_after(std::chrono::milliseconds delay, std::function<void()> fn) override {
+        fake.dispatch_after(delay, std::move(fn));
+    }
     bool is_main_thread() const override { return std::this_thread::get_id() == m_main; }
 
     // Blocks the test until a worker has sent something to the main thread.
@@ -62,6 +65,7 @@ public:
     Status install_menu(const shell::MenuBar& menu) override { return fake.install_menu(menu); }
     void request_exit(int code) override { fake.request_exit(code); }
     int run(shell::RunEventHandler handler) override { return fake.run(std::move(handler)); }
+    Expected<bool> quit_running_instance() override { return fake.quit_running_instance(); }
 
     shell::fake::FakeShell fake;
 

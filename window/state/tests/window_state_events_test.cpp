@@ -9,23 +9,11 @@
 namespace tessik::window {
 
 using testing_support::InterceptingWindow;
+using testing_support::moved;
+using testing_support::resized;
 using testing_support::WindowStateFixture;
 
 namespace {
-
-shell::WindowEvent resized(std::uint32_t width, std::uint32_t height) {
-    shell::WindowEvent event;
-    event.kind = shell::WindowEventKind::Resized;
-    event.size = {width, height};
-    return event;
-}
-
-shell::WindowEvent moved(std::int32_t x, std::int32_t y) {
-    shell::WindowEvent event;
-    event.kind = shell::WindowEventKind::Moved;
-    event.position = {x, y};
-    return event;
-}
 
 // What a fresh 1280 x 860 window at the origin is captured as.
 WindowStateRecord captured() {
@@ -37,15 +25,7 @@ WindowStateRecord captured() {
 
 }  // namespace
 
-class Events : public WindowStateFixture {
-protected:
-    // The cache as it stands, written without refreshing anything.
-    WindowStateCache cache() {
-        auto result = invoke("save_window_state", {{"flags", 0}});
-        EXPECT_TRUE(result) << error_of(result);
-        return saved();
-    }
-};
+class Events : public WindowStateFixture {};
 
 TEST_F(Events, ResizesAndMovesReachTheCache) {
     start();
@@ -134,6 +114,28 @@ TEST_F(Events, MovesOfAMinimisedWindowAreIgnoredButThoseOfAMaximisedOneKept) {
     EXPECT_EQ(record.y, 0);
     EXPECT_EQ(record.prev_x, 300);
     EXPECT_EQ(record.prev_y, 200);
+}
+
+// What openbox reports when the user maximises a window at (150, 120) and
+// later restores it: the maximise comes in two steps.
+TEST_F(Events, AMaximiseKeepsThePositionFromBeforeItThroughAllItsSteps) {
+    start();
+    auto& window = open();
+    window.emit(moved(150, 120));
+    window.state.maximized = true;
+    window.emit(moved(149, 119));
+    window.emit(moved(0, 0));
+    auto record = cache().at("main");
+    EXPECT_EQ((shell::PhysicalPosition{record.x, record.y}), (shell::PhysicalPosition{0, 0}));
+    EXPECT_EQ((shell::PhysicalPosition{record.prev_x, record.prev_y}), (shell::PhysicalPosition{150, 120}));
+
+    window.state.maximized = false;
+    window.emit(moved(150, 120));
+    // A report of where the window already is moves nothing.
+    window.emit(moved(150, 120));
+    record = cache().at("main");
+    EXPECT_EQ((shell::PhysicalPosition{record.x, record.y}), (shell::PhysicalPosition{150, 120}));
+    EXPECT_EQ((shell::PhysicalPosition{record.prev_x, record.prev_y}), (shell::PhysicalPosition{0, 0}));
 }
 
 TEST_F(Events, OtherEventsChangeNothing) {

@@ -21,6 +21,21 @@ namespace tessik::window::testing_support {
 
 enum class Visibility { Shown, Hidden };
 
+// Reports as the window system sends them.
+inline shell::WindowEvent resized(std::uint32_t width, std::uint32_t height) {
+    shell::WindowEvent event;
+    event.kind = shell::WindowEventKind::Resized;
+    event.size = {width, height};
+    return event;
+}
+
+inline shell::WindowEvent moved(std::int32_t x, std::int32_t y) {
+    shell::WindowEvent event;
+    event.kind = shell::WindowEventKind::Moved;
+    event.position = {x, y};
+    return event;
+}
+
 class WindowStateFixture : public ::testing::Test {
 protected:
     static constexpr const char* identifier = "com.tessik.test";
@@ -51,6 +66,13 @@ protected:
         auto cache = parse_state_file(read_state_text());
         EXPECT_TRUE(cache) << "unreadable state file: " << read_state_text();
         return cache ? *cache : WindowStateCache{};
+    }
+
+    // The cache as it stands, written without refreshing anything.
+    WindowStateCache cache() {
+        auto result = invoke("save_window_state", {{"flags", 0}});
+        EXPECT_TRUE(result) << error_of(result);
+        return saved();
     }
 
     void start() { ASSERT_TRUE(plugin.initialise(shell)); }
