@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/launcher.h"
+#include "shell/desktop.h"
 
 namespace tessik::shell::gio {
 

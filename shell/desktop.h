@@ -1,0 +1,113 @@
+#pragma once
+
+// What the services ask of the desktop besides windows. Each interface is
+// small so that a service's tests can script it (shell/fake/fake_desktop.h)
+// and each platform can supply it on its own terms.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/expected.h"
+
+namespace tessik::shell {
+
+// Hands a URL or a file to the desktop to be opened, by its default handler
+// or by a named application. Returns once the desktop has accepted or
+// refused the request; it never waits for the opened application to exit.
+class Launcher {
+public:
+    virtual ~Launcher() = default;
+
+    // target: a URL text, or a filesystem path. program: the application to
+    // use, or nothing for the desktop's default handler.
+    virtual Status open(const std::string& target, const std::optional<std::string>& program) = 0;
+};
+
+struct NotificationAction {
+    std::string id;
+    std::string title;
+};
+
+struct Notification {
+    // The caller's key for remove(); posting again under a key still shown
+    // replaces that notification.
+    std::string id;
+    std::string title;
+    std::string body;
+    // A sound theme name; nothing plays no sound.
+    std::optional<std::string> sound;
+    // Offered as buttons, in this order.
+    std::vector<NotificationAction> actions;
+};
+
+// How a notification ended. The page tells a click on the body apart from a
+// button, so the click is never folded into an action id a page could pick.
+struct NotificationResponse {
+    enum class Kind { clicked, action, dismissed };
+    Kind kind = Kind::dismissed;
+    // The chosen action's id, for Kind::action.
+    std::string action_id;
+
+    bool operator==(const NotificationResponse&) const = default;
+};
+
+class Notifier {
+public:
+    // Called once per posted notification, on the main thread, when the
+    // user answers or the notification goes away by any other means.
+    using ResponseHandler = std::function<void(const NotificationResponse&)>;
+
+    virtual ~Notifier() = default;
+
+    // Returns once the desktop has taken the notification or refused it; a
+    // refused one never calls on_response.
+    virtual Status post(const Notification& notification, ResponseHandler on_response) = 0;
+    // Takes a notification off the screen; its handler sees it dismissed.
+    virtual void remove(const std::string& id) = 0;
+};
+
+class FileManager {
+public:
+    virtual ~FileManager() = default;
+
+    // Shows the file manager with the items selected. items: absolute
+    // paths. Blocks until the desktop has taken the request.
+    virtual Status reveal(const std::vector<std::filesystem::path>& items) = 0;
+};
+
+// What starts the program when the user logs in.
+struct LoginEntry {
+    std::string name;
+    std::filesystem::path program;
+    std::vector<std::string> arguments;
+};
+
+// The file that makes the desktop start the program at login. The store
+// writes, reads and removes it whole; deciding what to write is the
+// caller's business.
+class AutostartStore {
+public:
+    virtual ~AutostartStore() = default;
+
+    virtual Status write(const LoginEntry& entry) = 0;
+    // Success when there is no entry to remove.
+    virtual Status remove() = 0;
+    // Whether an entry is there, whatever it holds.
+    virtual Expected<bool> exists() = 0;
+    // The entry's text; nothing when there is none.
+    virtual Expected<std::optional<std::string>> read() = 0;
+};
+
+class Relauncher {
+public:
+    virtual ~Relauncher() = default;
+
+    // Starts executable with arguments (not counting the program name) and
+    // returns without waiting: the new instance outlives this one.
+    virtual Status relaunch(const std::filesystem::path& executable, const std::vector<std::string>& arguments) = 0;
+};
+
+}  // namespace tessik::shell

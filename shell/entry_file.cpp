@@ -1,0 +1,86 @@
+#include "shell/entry_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace tessik::shell::entry_file {
+
+namespace {
+
+Unexpected<Error> os_error(const std::string& what, const std::filesystem::path& path, int number) {
+    return fail(what + " " + path.string() + ": " + std::strerror(number));
+}
+
+bool holds_control(const std::string& text) {
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) return true;
+    }
+    return false;
+}
+
+bool is_absent(int number) { return number == ENOENT || number == ENOTDIR; }
+
+}  // namespace
+
+Status check_entry(const LoginEntry& entry) {
+    if (holds_control(entry.name)) return fail("login entry name holds a control character");
+    if (holds_control(entry.program.string())) {
+        return fail("login entry program path holds a control character");
+    }
+    for (const auto& argument : entry.arguments) {
+        if (holds_control(argument)) return fail("login entry argument holds a control character");
+    }
+    return {};
+}
+
+Status ensure_folder(const std::filesystem::path& folder, mode_t mode, Parents parents) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) == 0) return {};
+    if (parents == Parents::create && folder.has_parent_path() && folder.parent_path() != folder) {
+        if (auto made = ensure_folder(folder.parent_path(), mode, parents); !made) return made;
+    }
+    // Another process may make it in between; that is as good.
+    if (mkdir(folder.c_str(), mode) != 0 && errno != EEXIST) return os_error("cannot create folder", folder, errno);
+    return {};
+}
+
+Expected<bool> exists(const std::filesystem::path& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0) return true;
+    if (is_absent(errno)) return false;
+    return os_error("cannot look at", path, errno);
+}
+
+Expected<std::optional<std::string>> read(const std::filesystem::path& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (is_absent(errno)) return std::optional<std::string>{};
+        return os_error("cannot read", path, errno);
+    }
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            int number = errno;
+            close(fd);
+            return os_error("cannot read", path, number);
+        }
+        if (got == 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return std::optional<std::string>{std::move(text)};
+}
+
+Status remove(const std::filesystem::path& path) {
+    if (unlink(path.c_str()) != 0 && !is_absent(errno)) return os_error("cannot remove", path, errno);
+    return {};
+}
+
+}  // namespace tessik::shell::entry_file

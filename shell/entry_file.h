@@ -1,0 +1,32 @@
+#pragma once
+
+// The file operations both login-entry stores share: one small file that is
+// written, read and removed whole.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "base/expected.h"
+#include "shell/desktop.h"
+
+namespace tessik::shell::entry_file {
+
+// A file that a desktop reads as text lines cannot hold a control
+// character in a value without becoming a different file.
+Status check_entry(const LoginEntry& entry);
+
+enum class Parents { must_exist, create };
+
+// Creates folder with mode (before the file-creation mask) when missing;
+// with Parents::create its missing ancestors too, with the same mode.
+Status ensure_folder(const std::filesystem::path& folder, mode_t mode, Parents parents);
+
+Expected<bool> exists(const std::filesystem::path& path);
+Expected<std::optional<std::string>> read(const std::filesystem::path& path);
+// Success when there is nothing to remove.
+Status remove(const std::filesystem::path& path);
+
+}  // namespace tessik::shell::entry_file

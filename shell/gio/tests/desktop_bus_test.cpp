@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "shell/fake/fake_desktop.h"
+#include "shell/gio/dbus_file_manager.h"
+#include "shell/gio/libnotify_notifier.h"
+#include "shell/gio/tests/bus_service.h"
+
+namespace tessik::shell::gio {
+namespace {
+
+using Kind = NotificationResponse::Kind;
+
+// One private session bus for the whole process: GIO and libnotify keep the
+// first session connection they make.
+class PrivateBus : public testing::Environment {
+public:
+    void SetUp() override {
+        if (gchar* daemon = g_find_program_in_path("dbus-daemon")) {
+            g_free(daemon);
+            m_bus = g_test_dbus_new(G_TEST_DBUS_NONE);
+            g_test_dbus_up(m_bus);
+        }
+    }
+    void TearDown() override {
+        if (m_bus) {
+            // libnotify keeps its bus connection to the end of the process,
+            // and releasing the GTestDBus would wait for that in vain.
+            g_test_dbus_stop(m_bus);
+        }
+    }
+private:
+    GTestDBus* m_bus = nullptr;
+};
+
+// Never the user's own bus: without a private one the tests skip.
+[[maybe_unused]] const auto* const private_bus = [] {
+    g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    return testing::AddGlobalTestEnvironment(new PrivateBus);
+}();
+
+class BusTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!g_getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no dbus-daemon to run a private session bus";
+    }
+};
+
+constexpr const char* file_manager_xml = R"(<node><interface name="org.freedesktop.FileManager1">
+  <method name="ShowItems"><arg type="as" direction="in"/><arg type="s" direction="in"/></method>
+</interface></node>)";
+
+using FileManagerTest = BusTest;
+
+TEST_F(FileManagerTest, AsksTheFileManagerToShowTheItems) {
+    BusService file_manager("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", file_manager_xml,
+                            [](const std::string&, GVariant*) -> GVariant* { return nullptr; });
+    fake::FakeLauncher launcher;
+    DbusFileManager files(launcher);
+    ASSERT_TRUE(files.reveal({"/tmp/a b/c#d.txt", "/tmp/x"}).has_value());
+    EXPECT_EQ(file_manager.calls(),
+              (std::vector<std::string>{"ShowItems (['file:///tmp/a%20b/c%23d.txt', 'file:///tmp/x'], '')"}));
+    EXPECT_TRUE(launcher.opened.empty());
+}
+
+TEST_F(FileManagerTest, OpensTheFoldersWhenNoFileManagerAnswers) {
+    fake::FakeLauncher launcher;
+    DbusFileManager files(launcher);
+    ASSERT_TRUE(files.reveal({"/tmp/a b/c", "/tmp/a b/d", "/tmp/y/z"}).has_value());
+    using Open = fake::FakeLauncher::Open;
+    EXPECT_EQ(launcher.opened, (std::vector<Open>{{"/tmp/a b", std::nullopt}, {"/tmp/y", std::nullopt}}));
+
+    launcher.failure = Error{"no handler"};
+    EXPECT_EQ(files.reveal({"/tmp/a"}).error().message, "no handler");
+}
+
+TEST_F(FileManagerTest, RefusesRelativePaths) {
+    fake::FakeLauncher launcher;
+    DbusFileManager files(launcher);
+    EXPECT_FALSE(files.reveal({"/tmp/a", "relative/b"}).has_value());
+    EXPECT_TRUE(launcher.opened.empty());
+}
+
+constexpr const char* notifications_xml = R"(<node><interface name="org.freedesktop.Notifications">
+  <method name="Notify">
+    <arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
+    <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
+    <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/>
+  </method>
+  <method name="CloseNotification"><arg type="u" direction="in"/></method>
+  <method name="GetCapabilities"><arg type="as" direction="out"/></method>
+  <method name="GetServerInformation">
+    <arg type="s" direction="out"/><arg type="s" direction="out"/><arg type="s" direction="out"/>
+    <arg type="s" direction="out"/>
+  </method>
+  <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
+  <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
+</interface></node>)";
+
+// A daemon that numbers notifications from 1 and reports a close request
+// as the notification closed. One for all the tests: libnotify follows a
+// change of the daemon only while the main loop turns.
+class NotifierTest : public BusTest {
+protected:
+    static void SetUpTestSuite() {
+        if (!g_getenv("DBUS_SESSION_BUS_ADDRESS")) return;
+        s_daemon = new BusService(
+            "org.freedesktop.Notifications", "/org/freedesktop/Notifications", notifications_xml,
+            [](const std::string& method, GVariant* parameters) -> GVariant* {
+                if (method == "Notify") return g_variant_new("(u)", ++s_last_id);
+                if (method == "GetCapabilities") {
+                    const gchar* caps[] = {"actions", "body", nullptr};
+                    return g_variant_new("(^as)", caps);
+                }
+                if (method == "GetServerInformation") return g_variant_new("(ssss)", "fake", "tessik", "1", "1.2");
+                guint32 id = 0;
+                g_variant_get(parameters, "(u)", &id);
+                s_daemon->emit("NotificationClosed", g_variant_new("(uu)", id, 3u));
+                return nullptr;
+            });
+    }
+    static void TearDownTestSuite() {
+        delete s_daemon;
+        s_daemon = nullptr;
+    }
+
+    // The daemon's answers arrive on the main loop, which the test turns.
+    static bool run_until(const std::function<bool()>& done) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > give_up) return false;
+            if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    static inline std::atomic<guint32> s_last_id{0};
+    static inline BusService* s_daemon = nullptr;
+    LibnotifyNotifier m_notifier{"Tessik", "com.tessik.desktop.test"};
+};
+
+TEST_F(NotifierTest, PostsTitleBodyButtonsAndHints) {
+    Notification notification{"7", "Hello", "World", "message-new-instant", {{"default", "Page default"}, {"later", "Later"}}};
+    auto posted = m_notifier.post(notification, [](const NotificationResponse&) {});
+    ASSERT_TRUE(posted.has_value()) << posted.error().message;
+    std::vector<std::string> notify_calls;
+    for (const auto& call : s_daemon->calls()) {
+        if (call.starts_with("Notify ")) notify_calls.push_back(call);
+    }
+    ASSERT_EQ(notify_calls.size(), 1u);
+    const std::string& call = notify_calls[0];
+    for (const char* part : {
+             "Notify ('Tessik', 0, '', 'Hello', 'World', ",
+             // The body click, then each button under a key of our own.
+             "['default', 'Hello', 'button-0', 'Page default', 'button-1', 'Later']",
+             "'desktop-entry': <'com.tessik.desktop.test'>",
+             "'sound-name': <'message-new-instant'>",
+         }) {
+        EXPECT_NE(call.find(part), std::string::npos) << part << " in " << call;
+    }
+}
+
+TEST_F(NotifierTest, ReportsEachResponseOnce) {
+    struct Case {
+        const char* daemon_action;  // nothing: closed without an action
+        NotificationResponse response;
+    };
+    const Case cases[] = {
+        {"default", {Kind::clicked, {}}},
+        {"button-0", {Kind::action, "default"}},
+        {"button-1", {Kind::action, "later"}},
+        {nullptr, {Kind::dismissed, {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.daemon_action ? c.daemon_action : "closed");
+        std::vector<NotificationResponse> heard;
+        Notification notification{"n", "Title", "", std::nullopt, {{"default", "Page default"}, {"later", "Later"}}};
+        auto posted = m_notifier.post(notification, [&](const NotificationResponse& r) { heard.push_back(r); });
+        ASSERT_TRUE(posted.has_value()) << posted.error().message;
+        const guint32 id = s_last_id;
+        if (c.daemon_action) s_daemon->emit("ActionInvoked", g_variant_new("(us)", id, c.daemon_action));
+        s_daemon->emit("NotificationClosed", g_variant_new("(uu)", id, 2u));
+        ASSERT_TRUE(run_until([&] { return !heard.empty(); }));
+        // The close after an action must not be heard as a second answer.
+        g_main_context_iteration(nullptr, FALSE);
+        EXPECT_EQ(heard, std::vector<NotificationResponse>{c.response});
+    }
+}
+
+TEST_F(NotifierTest, RemovingANotificationClosesItAsDismissed) {
+    std::vector<NotificationResponse> heard;
+    ASSERT_TRUE(m_notifier.post({"42", "Title", "Body", std::nullopt, {}},
+                                [&](const NotificationResponse& r) { heard.push_back(r); })
+                    .has_value());
+    m_notifier.remove("42");
+    m_notifier.remove("never posted");
+    ASSERT_TRUE(run_until([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard, std::vector<NotificationResponse>{{}});
+    EXPECT_EQ(s_daemon->calls().back(), "CloseNotification (" + std::to_string(s_last_id) + ",)");
+}
+
+}  // namespace
+}  // namespace tessik::shell::gio

@@ -1,0 +1,150 @@
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "shell/macos/launch_agent.h"
+#include "shell/xdg_autostart.h"
+
+namespace tessik::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+const LoginEntry entry{"Tessik", "/opt/Tessik/tessik", {"--at-login"}};
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "tessik-autostart-XXXXXX").string();
+        if (mkdtemp(pattern.data())) m_path = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+mode_t mode_of(const fs::path& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Both stores keep one whole file; they differ in where it lies, what it
+// holds and which folders they make.
+struct Profile {
+    const char* name;
+    // The store for a user whose home (and XDG config home) is `root`.
+    std::function<std::unique_ptr<AutostartStore>(const fs::path& root)> make;
+    fs::path file;  // below root
+    std::function<std::string(const LoginEntry&)> text;
+};
+
+const Profile profiles[] = {
+    {"xdg", [](const fs::path& root) { return std::make_unique<XdgAutostartStore>(root / "config", "Tessik"); },
+     "config/autostart/Tessik.desktop", xdg_autostart_entry},
+    {"launch agent",
+     [](const fs::path& root) { return std::make_unique<macos::LaunchAgentStore>(root, "Tessik"); },
+     "Library/LaunchAgents/Tessik.plist", macos::launch_agent_plist},
+};
+
+class AutostartStoreTest : public testing::TestWithParam<Profile> {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(m_root.path().empty());
+        fs::create_directory(m_root.path() / "Library");
+        m_store = GetParam().make(m_root.path());
+    }
+    fs::path file() const { return m_root.path() / GetParam().file; }
+
+    TempFolder m_root;
+    std::unique_ptr<AutostartStore> m_store;
+};
+
+TEST_P(AutostartStoreTest, WritesReadsAndRemovesTheWholeEntry) {
+    EXPECT_EQ(m_store->exists().value(), false);
+    EXPECT_EQ(m_store->read().value(), std::nullopt);
+    EXPECT_TRUE(m_store->remove().has_value());
+
+    ASSERT_TRUE(m_store->write(entry).has_value());
+    EXPECT_TRUE(fs::is_regular_file(file()));
+    EXPECT_EQ(m_store->exists().value(), true);
+    EXPECT_EQ(m_store->read().value(), GetParam().text(entry));
+
+    // Again: one file, same text, no temporary left beside it.
+    ASSERT_TRUE(m_store->write(entry).has_value());
+    EXPECT_EQ(m_store->read().value(), GetParam().text(entry));
+    EXPECT_EQ(std::distance(fs::directory_iterator(file().parent_path()), fs::directory_iterator()), 1);
+
+    ASSERT_TRUE(m_store->remove().has_value());
+    EXPECT_FALSE(fs::exists(file()));
+    EXPECT_EQ(m_store->exists().value(), false);
+}
+
+TEST_P(AutostartStoreTest, AnyFileThereCounts) {
+    fs::create_directories(file().parent_path());
+    std::ofstream(file()) << "not an entry at all";
+    EXPECT_EQ(m_store->exists().value(), true);
+    EXPECT_EQ(m_store->read().value(), "not an entry at all");
+}
+
+TEST_P(AutostartStoreTest, RefusesControlCharactersAndWritesNothing) {
+    const LoginEntry entries[] = {
+        {"Tessik", "/opt/Tes\nsik/tessik", {"--at-login"}},
+        {"Tessik", "/opt/Tessik/tessik", {"--at-login\r"}},
+        {"Tes\tsik", "/opt/Tessik/tessik", {}},
+        {"Tessik", "/opt/Tessik/tes\x7fsik", {}},
+    };
+    for (const auto& bad : entries) {
+        SCOPED_TRACE(bad.program.string() + " " + bad.name);
+        auto written = m_store->write(bad);
+        ASSERT_FALSE(written.has_value());
+        EXPECT_NE(written.error().message.find("control character"), std::string::npos);
+        EXPECT_FALSE(fs::exists(file()));
+    }
+}
+
+TEST_P(AutostartStoreTest, ReportsWhatTheFileSystemRefuses) {
+    // A file where the folder should be.
+    fs::create_directories(file().parent_path().parent_path());
+    std::ofstream(file().parent_path()) << "";
+    EXPECT_FALSE(m_store->write(entry).has_value());
+    // Nothing can lie below a file: that is no entry, not a failure.
+    EXPECT_EQ(m_store->exists().value(), false);
+    EXPECT_EQ(m_store->read().value(), std::nullopt);
+    EXPECT_TRUE(m_store->remove().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, AutostartStoreTest, testing::ValuesIn(profiles),
+                         [](const auto& info) { return info.param.name == std::string("xdg") ? "Xdg" : "LaunchAgent"; });
+
+TEST(XdgAutostartStore, MakesMissingFoldersPrivate) {
+    TempFolder root;
+    XdgAutostartStore store(root.path() / "a" / "config", "Tessik");
+    ASSERT_TRUE(store.write(entry).has_value());
+    for (const auto& folder : {root.path() / "a", root.path() / "a" / "config", root.path() / "a" / "config" / "autostart"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(mode_of(folder), 0700u);
+    }
+}
+
+TEST(LaunchAgentStore, MakesOnlyTheLaunchAgentsFolder) {
+    TempFolder root;
+    macos::LaunchAgentStore store(root.path(), "Tessik");
+    EXPECT_FALSE(store.write(entry).has_value());
+    EXPECT_FALSE(fs::exists(root.path() / "Library"));
+
+    fs::create_directory(root.path() / "Library");
+    ASSERT_TRUE(store.write(entry).has_value());
+    EXPECT_EQ(store.path(), root.path() / "Library" / "LaunchAgents" / "Tessik.plist");
+}
+
+}  // namespace
+}  // namespace tessik::shell
