@@ -33,13 +33,20 @@ void stop_process(const FatalStop& stop) {
     _exit(stop.exit_status);
 }
 
-Application::Application(shell::Shell& shell, PluginRegistry plugins, SetupStep setup, FatalHandler fatal)
-    : m_shell(shell), m_plugins(std::move(plugins)), m_setup(std::move(setup)), m_fatal(std::move(fatal)) {}
+Application::Application(shell::Shell& shell, PluginRegistry plugins, SetupStep setup, FatalHandler fatal,
+                         PluginLinks links)
+    : m_shell(shell),
+      m_plugins(std::move(plugins)),
+      m_setup(std::move(setup)),
+      m_fatal(std::move(fatal)),
+      m_links(std::move(links)) {}
 
 Status Application::build(const BuiltinValues& values) {
     for (auto& plugin : m_plugins.plugins()) {
         if (plugin.initialise) {
-            if (auto status = plugin.initialise(m_shell); !status) {
+            bridge::PluginContext context{m_shell,        m_links.events, m_links.channels, m_links.desktop,
+                                          values.plugin_settings(plugin.name), base::program_log()};
+            if (auto status = plugin.initialise(context); !status) {
                 return fail("plugin " + plugin.name + " failed to initialise: " + status.error().message);
             }
         }

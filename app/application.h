@@ -9,6 +9,7 @@
 
 #include "app/builtin_config.h"
 #include "bridge/plugin.h"
+#include "bridge/plugin_context.h"
 #include "shell/shell.h"
 
 namespace tessik::app {
@@ -37,9 +38,17 @@ using FatalHandler = std::function<void(const FatalStop&)>;
 
 using SetupStep = std::function<Status(shell::Shell&)>;
 
+// What the application hands every plugin besides the shell.
+struct PluginLinks {
+    std::shared_ptr<bridge::EventHub> events;
+    std::shared_ptr<bridge::ChannelDataQueue> channels;
+    bridge::DesktopAccess desktop;
+};
+
 class Application {
 public:
-    Application(shell::Shell& shell, PluginRegistry plugins, SetupStep setup, FatalHandler fatal);
+    Application(shell::Shell& shell, PluginRegistry plugins, SetupStep setup, FatalHandler fatal,
+                PluginLinks links = {});
 
     // Initialises the plugins in registration order, then installs the menu.
     Status build(const BuiltinValues& values);
@@ -56,6 +65,7 @@ private:
     PluginRegistry m_plugins;
     SetupStep m_setup;
     FatalHandler m_fatal;
+    PluginLinks m_links;
 };
 
 // Closing a window hides it; the program runs on until Quit.

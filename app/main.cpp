@@ -7,7 +7,11 @@
 #include "app/startup.h"
 #include "base/home_dir.h"
 #include "services/system_open/system_open.h"
+#include "shell/gio/dbus_file_manager.h"
+#include "shell/gio/gio_relauncher.h"
+#include "shell/gio/libnotify_notifier.h"
 #include "shell/gtk/gtk_shell.h"
+#include "shell/xdg_autostart.h"
 #include "shell/user_dirs.h"
 #include "web/url.h"
 
@@ -39,15 +43,34 @@ tessik::shell::gtk::ShellOptions shell_options(const tessik::app::BuildSettings&
     return options;
 }
 
+// The name the desktop shows for the program (notifications, login entry).
+constexpr const char* product = "Tessik";
+
+// The desktop as the services reach it on this platform.
+tessik::bridge::DesktopAccess linux_desktop(const tessik::app::BuildSettings& settings) {
+    namespace shell = tessik::shell;
+    tessik::bridge::DesktopAccess access;
+    access.launcher = tessik::services::platform_launcher();
+    // The file manager falls back to the launcher, which it must not outlive.
+    access.file_manager = std::shared_ptr<shell::FileManager>(
+        new shell::gio::DbusFileManager(*access.launcher),
+        [launcher = access.launcher](shell::FileManager* manager) { delete manager; });
+    access.notifier = std::make_shared<shell::gio::LibnotifyNotifier>(product, settings.identifier);
+    if (auto config = tessik::base::xdg_config_home()) {
+        access.autostart = std::make_shared<shell::XdgAutostartStore>(*config, product);
+    }
+    access.relauncher = std::make_shared<shell::gio::GioRelauncher>();
+    return access;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     tessik::app::prepare_process();
     auto settings = tessik::app::compiled_build_settings();
     auto shell = tessik::shell::gtk::make_shell(argc, argv, shell_options(settings));
-    auto system_open = tessik::services::SystemOpen::for_this_platform();
     tessik::app::DesktopServices desktop;
-    desktop.open_url = [&system_open](const std::string& url) { return system_open.open(url, std::nullopt); };
+    desktop.access = linux_desktop(settings);
     desktop.downloads_folder = tessik::shell::user_download_dir;
     desktop.engine_version = tessik::shell::gtk::engine_version();
     int code = tessik::app::run_program(*shell, settings, std::move(desktop));

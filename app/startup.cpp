@@ -119,32 +119,32 @@ int run_program(shell::Shell& shell, const BuildSettings& settings, DesktopServi
     PluginRegistry plugins = hooks.make_plugins ? hooks.make_plugins(shell) : application_plugins(shell, settings);
 #if TESSIK_BRIDGE_TESTING
     auto scheme_blocked = std::make_shared<std::atomic<bool>>(false);
-    plugins.add(bridge::testing::bridge_test_plugin({links.events, links.channels, scheme_blocked}));
+    plugins.add(bridge::testing::bridge_test_plugin({scheme_blocked}));
 #endif
 
     // The values are built below, before the loop can report Ready, so the
     // setup step reads them through this slot.
     auto values = std::make_shared<std::optional<BuiltinValues>>();
     auto scripts = std::make_shared<std::vector<shell::UserScript>>();
-    auto setup = [values, scripts, desktop](shell::Shell& running) -> Status {
+    window::OpenUrl open_url = [launcher = desktop.access.launcher](const std::string& url) -> Status {
+        if (!launcher) return fail("there is nothing to open URLs with");
+        return launcher->open(url, std::nullopt);
+    };
+    auto setup = [values, scripts, open_url, downloads_folder = desktop.downloads_folder](shell::Shell& running) -> Status {
         const BuiltinValues& built = **values;
         window::MainWindowSettings window_settings;
         window_settings.start_url = built.config().start_url;
         window_settings.user_scripts = *scripts;
         auto handlers = window::make_web_content_handlers(
-            {built.config().app_host, built.config().challenge_host, desktop.open_url, desktop.downloads_folder});
+            {built.config().app_host, built.config().challenge_host, open_url, downloads_folder});
         window_settings.on_navigation = handlers.on_navigation;
         window_settings.on_new_window = handlers.on_new_window;
         window_settings.on_download = handlers.on_download;
-        if (built.plugin_settings("updater")) {
-            window_settings.register_update_service = [] {
-                return Status(fail("the update service is not part of this build"));
-            };
-        }
         return window::setup_main_window(running, window_settings);
     };
 
-    Application application(shell, std::move(plugins), setup, hooks.fatal);
+    Application application(shell, std::move(plugins), setup, hooks.fatal,
+                            {links.events, links.channels, desktop.access});
 
     auto built = build_values_on_large_stack(settings, hooks.fatal);
     if (!built) return 101;

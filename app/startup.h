@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "app/builtin_config.h"
+#include "bridge/plugin_context.h"
 #include "shell/shell.h"
 #include "window/policy/web_content_policy.h"
 
@@ -15,8 +16,9 @@ Expected<BuiltinValues> build_values_on_large_stack(const BuildSettings& setting
 
 // What the program asks of the desktop beyond windows.
 struct DesktopServices {
-    // Opens a URL with the system's default handler.
-    window::OpenUrl open_url;
+    // What the plugins reach the desktop through; the launcher also hands
+    // the window's refused links to the system.
+    bridge::DesktopAccess access;
     window::DesktopDownloadsFolder downloads_folder;
     // The web-view engine, answered to the page's shell-version query.
     std::string engine_version;

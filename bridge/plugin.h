@@ -13,6 +13,8 @@
 
 namespace tessik::bridge {
 
+struct PluginContext;
+
 struct Plugin {
     std::string name;
     std::map<std::string, Command> commands;
@@ -21,7 +23,7 @@ struct Plugin {
     std::string page_script;
 
     // Called once while the application is built, in registration order.
-    std::function<Status(shell::Shell&)> initialise;
+    std::function<Status(PluginContext&)> initialise;
     std::function<void(shell::Window&)> on_window_created;
     std::function<void(const shell::RunEvent&)> on_run_event;
 };

@@ -38,9 +38,11 @@ struct Recorder {
             auto registry = application_plugins(shell, test_settings());
             for (auto plugin : registry.plugins()) {
                 auto original = plugin.initialise;
-                plugin.initialise = [this, name = plugin.name, original](shell::Shell& s) -> Status {
+                plugin.initialise = [this, name = plugin.name, original](bridge::PluginContext& context) -> Status {
                     events.push_back("init " + name);
-                    return original ? original(s) : Status{};
+                    // Every plugin reaches the events and channels.
+                    if (!context.events || !context.channels) events.push_back("no links for " + name);
+                    return original ? original(context) : Status{};
                 };
                 wrapped.add(std::move(plugin));
             }

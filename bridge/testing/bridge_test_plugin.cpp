@@ -2,6 +2,7 @@
 
 #include "bridge/channels/channel.h"
 #include "bridge/events/event_target.h"
+#include "bridge/plugin_context.h"
 #include "permissions/shipped_catalogue.h"
 #include "web/url.h"
 
@@ -67,19 +68,27 @@ CommandResult stream(CommandContext& context, const std::shared_ptr<ChannelDataQ
 }  // namespace
 
 Plugin bridge_test_plugin(TestPluginLinks links) {
+    // Filled in when the plugin is initialised.
+    struct Reach {
+        std::shared_ptr<EventHub> events;
+        std::shared_ptr<ChannelDataQueue> channels;
+    };
+    auto reach = std::make_shared<Reach>();
     Plugin plugin;
     plugin.name = test_plugin_name;
     plugin.commands["echo"] = echo;
     plugin.commands["header"] = header;
     plugin.commands["fail"] = failure;
-    plugin.commands["emit"] = [hub = links.events](CommandContext& context) { return emit(context, *hub); };
-    plugin.commands["stream"] = [queue = links.channels](CommandContext& context) { return stream(context, queue); };
+    plugin.commands["emit"] = [reach](CommandContext& context) { return emit(context, *reach->events); };
+    plugin.commands["stream"] = [reach](CommandContext& context) { return stream(context, reach->channels); };
     plugin.commands["block_scheme"] = [blocked = links.scheme_blocked](CommandContext&) -> CommandResult {
         blocked->store(true);
         return null_result();
     };
-    plugin.initialise = [](shell::Shell& shell) -> Status {
-        shell.register_uri_scheme(bench_scheme, [](const shell::SchemeRequest& request, shell::SchemeResponder respond) {
+    plugin.initialise = [reach](PluginContext& context) -> Status {
+        reach->events = context.events;
+        reach->channels = context.channels;
+        context.shell.register_uri_scheme(bench_scheme, [](const shell::SchemeRequest& request, shell::SchemeResponder respond) {
             shell::SchemeResponse response;
             response.body = request.read_body();
             response.headers.emplace_back("Access-Control-Allow-Origin", "*");

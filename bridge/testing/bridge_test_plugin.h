@@ -21,8 +21,6 @@ inline constexpr const char* test_plugin_name = "bridge-test";
 inline constexpr const char* bench_scheme = "bench";
 
 struct TestPluginLinks {
-    std::shared_ptr<EventHub> events;
-    std::shared_ptr<ChannelDataQueue> channels;
     // Set by block_scheme; the ipc host then fails every scheme request.
     std::shared_ptr<std::atomic<bool>> scheme_blocked;
 };

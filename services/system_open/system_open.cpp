@@ -8,18 +8,12 @@
 
 namespace tessik::services {
 
-SystemOpen SystemOpen::for_this_platform() {
+std::shared_ptr<shell::Launcher> platform_launcher() {
 #if defined(__APPLE__)
-    return SystemOpen(std::make_unique<OpenTool>());
+    return std::make_shared<OpenTool>();
 #else
-    return SystemOpen(std::make_unique<shell::gio::GioLauncher>());
+    return std::make_shared<shell::gio::GioLauncher>();
 #endif
-}
-
-SystemOpen::SystemOpen(std::unique_ptr<shell::Launcher> launcher) : m_launcher(std::move(launcher)) {}
-
-Status SystemOpen::open(const std::string& target, const std::optional<std::string>& program) const {
-    return m_launcher->open(target, program);
 }
 
 }  // namespace tessik::services

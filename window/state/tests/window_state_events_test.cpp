@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "bridge/plugin_context.h"
 #include "window/state/tests/intercepting_window.h"
 #include "window/state/tests/window_state_fixture.h"
 
@@ -217,7 +218,8 @@ TEST_F(Exit, KeepsSizeAndPositionFromBeforeAMinimiseOrMaximise) {
         std::filesystem::remove(state_path());
         shell::fake::FakeShell own_shell;
         auto own_plugin = make_window_state_plugin(own_shell, identifier);
-        ASSERT_TRUE(own_plugin.initialise(own_shell));
+        auto context = bridge::shell_only_context(own_shell);
+        ASSERT_TRUE(own_plugin.initialise(context));
         own_shell.add_window_created_hook([&](shell::Window& window) { own_plugin.on_window_created(window); });
         shell::WindowConfig config;
         config.label = "main";

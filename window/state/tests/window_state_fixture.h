@@ -13,6 +13,7 @@
 
 #include "bridge/plugin.h"
 #include "shell/fake/fake_shell.h"
+#include "bridge/plugin_context.h"
 #include "window/state/state_file_format.h"
 #include "window/state/tests/temp_home.h"
 #include "window/state/window_state_plugin.h"
@@ -75,7 +76,10 @@ protected:
         return saved();
     }
 
-    void start() { ASSERT_TRUE(plugin.initialise(shell)); }
+    void start() {
+        auto context = bridge::shell_only_context(shell);
+        ASSERT_TRUE(plugin.initialise(context));
+    }
 
     shell::fake::FakeWindow& open(const std::string& label = "main", Visibility visibility = Visibility::Shown) {
         shell::WindowConfig config;

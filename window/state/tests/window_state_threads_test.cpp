@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "bridge/plugin.h"
+#include "bridge/plugin_context.h"
 #include "window/state/state_file_format.h"
 #include "window/state/tests/queued_main_shell.h"
 #include "window/state/tests/temp_home.h"
@@ -55,7 +56,8 @@ protected:
 };
 
 TEST_F(CommandsOffTheMainThread, RestoreAndSaveWaitForTheMainThreadHoldingNoLock) {
-    ASSERT_TRUE(plugin.initialise(shell));
+    auto context = bridge::shell_only_context(shell);
+    ASSERT_TRUE(plugin.initialise(context));
     shell::WindowConfig config;
     config.label = "main";
     config.inner_size = {1280, 860};
