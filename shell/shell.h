@@ -97,6 +97,10 @@ struct DownloadEvent {
     // Finished: the final path, when there is one.
     std::string destination;
     bool success = false;  // Finished only
+    // Requested: the file name the response gives (its Content-Disposition,
+    // else the last segment of its address) before the web view tidied it
+    // up for the proposal; empty when there is none.
+    std::string sent_file_name;
 };
 // Requested: false cancels the download. Finished: the answer is not used.
 using DownloadHandler = std::function<bool(DownloadEvent&)>;

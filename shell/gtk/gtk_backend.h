@@ -110,7 +110,7 @@ private:
     bool m_show_pending = false;
     std::optional<PhysicalSize> m_last_size;
     std::optional<PhysicalPosition> m_last_position;
-    // Key presses the page has, oldest first.
+    // Key presses sent to the page, oldest first.
     std::deque<KeyPress> m_keys_at_page;
     Theme m_theme = Theme::Light;
     std::vector<WindowEventListener> m_listeners;

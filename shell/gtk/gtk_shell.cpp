@@ -42,6 +42,32 @@ void report_finished(WebKitDownload* download, DownloadContext* context) {
     (void)context->handler(event);
 }
 
+// The file name as the response gives it, before the web view tidies it up
+// for its suggestion: the Content-Disposition's, read as WebKit reads it,
+// else the last segment of the address.
+std::string sent_file_name(WebKitDownload* download) {
+    WebKitURIResponse* response = webkit_download_get_response(download);
+    if (!response) return {};
+    GHashTable* parameters = nullptr;
+    SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+    if (headers && soup_message_headers_get_content_disposition(headers, nullptr, &parameters)) {
+        const auto* name = static_cast<const char*>(g_hash_table_lookup(parameters, "filename"));
+        std::string sent = name ? name : "";
+        g_hash_table_destroy(parameters);
+        if (!sent.empty()) return sent;
+    }
+    const char* uri = webkit_uri_response_get_uri(response);
+    GUri* address = uri ? g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr) : nullptr;
+    if (!address) return {};
+    std::string path = g_uri_get_path(address);
+    g_uri_unref(address);
+    // An escaped NUL or slash would make the segment something else.
+    char* segment = g_uri_unescape_string(path.substr(path.rfind('/') + 1).c_str(), "/");
+    std::string sent = segment ? segment : "";
+    g_free(segment);
+    return sent;
+}
+
 }  // namespace
 
 GtkShell::GtkShell(int argc, char** argv, ShellOptions options)
@@ -329,6 +355,7 @@ void GtkShell::on_download_started(WebKitDownload* download) {
                          event.kind = DownloadEvent::Kind::Requested;
                          event.url = context->url;
                          event.destination = base + "/" + (suggested ? suggested : "");
+                         event.sent_file_name = sent_file_name(download);
                          if (!context->handler(event)) {
                              webkit_download_cancel(download);
                              return TRUE;

@@ -46,7 +46,8 @@ bool is_reserved_key(GtkApplication* application, const GdkEventKey& event) {
     return reserved;
 }
 
-// Keys the page neither used nor were handed back are forgotten after these.
+// The page keeps the keys it uses, so the list of keys sent its way is cut
+// to the latest ones; far more than can wait for the page at a time.
 constexpr std::size_t max_keys_at_page = 64;
 
 }  // namespace
@@ -371,10 +372,11 @@ bool GtkWindowImpl::on_key_press(GdkEventKey& event) {
         m_keys_at_page.erase(handed_back);
         return false;
     }
-    if (!gtk_window_propagate_key_event(m_window, &event)) return false;
+    // Noted even when nothing took it: a key the web view handed back after
+    // it was forgotten goes round once more, then ends here above.
     m_keys_at_page.push_back(key);
     if (m_keys_at_page.size() > max_keys_at_page) m_keys_at_page.pop_front();
-    return true;
+    return gtk_window_propagate_key_event(m_window, &event);
 }
 
 void GtkWindowImpl::on_configure(const GdkEventConfigure& configure) {

@@ -25,16 +25,16 @@ class WindowBehaviour(EndToEnd):
             time.sleep(0.1)
         self.fail(f"{what} did not happen within {timeout}s")
 
-    def wait_width(self, page, width):
+    def wait_width(self, width):
         """Until the page is as wide as the window system made the window."""
-        if page["innerWidth"] == width:
-            return
-        while self.server.wait_report("resized")["innerWidth"] != width:
-            pass
+        while self.page["innerWidth"] != width:
+            resized = self.server.wait_report("resized")
+            if resized["run"] == self.page["run"]:
+                self.page = resized
 
     def start_sized(self):
-        app, page = self.start_and_load(scenario="window_size.html")
-        return app, page, self.desktop.wait_window()
+        app, self.page = self.start_and_load(scenario="window_size.html")
+        return app, self.desktop.wait_window()
 
     def test_a_start_and_quit_leaves_a_maximised_record_as_it_was(self):
         # Before it was maximised the window stood at (7, 9), 1000 x 700.
@@ -42,26 +42,26 @@ class WindowBehaviour(EndToEnd):
                   "maximized": True, "visible": True, "decorated": True, "fullscreen": False}
         self.state_dir.mkdir(parents=True)
         self.state_file().write_text(json.dumps({"main": record}))
-        app, page, _ = self.start_sized()
-        self.wait_width(page, 1920)
+        app, _ = self.start_sized()
+        self.wait_width(1920)
         self.assertEqual(app.terminate(), 0)
         self.assertEqual(self.saved(), record)
 
     def test_the_position_before_maximising_survives_restart_and_unmaximise(self):
-        app, page, window = self.start_sized()
+        app, window = self.start_sized()
         self.desktop.run("xdotool", "windowmove", "--sync", window, "150", "120")
         normal = self.desktop.geometry(window)
         self.desktop.run("wmctrl", "-r", "Tessik", "-b", "add,maximized_vert,maximized_horz")
-        self.wait_width(page, 1920)
+        self.wait_width(1920)
         self.assertEqual(app.terminate(), 0)
         # Scale 1: physical pixels are the logical ones openbox placed.
         self.assertEqual(self.saved(), {"width": 1280, "height": 860, "x": 0, "y": 0, "prev_x": 150, "prev_y": 120,
                                         "maximized": True, "visible": True, "decorated": True, "fullscreen": False})
 
-        app, page, window = self.start_sized()
-        self.wait_width(page, 1920)
+        app, window = self.start_sized()
+        self.wait_width(1920)
         self.desktop.run("wmctrl", "-r", "Tessik", "-b", "remove,maximized_vert,maximized_horz")
-        self.wait_width(page, 1280)
+        self.wait_width(1280)
         self.assertEqual(self.desktop.geometry(window), normal)
         self.assertEqual(app.terminate(), 0)
         saved = self.saved()

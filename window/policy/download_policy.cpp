@@ -17,10 +17,19 @@ enum class Occupancy { Free, Taken, Unknown };
 
 // lstat, not stat: a dangling symbolic link is taken too, or the download
 // would be written wherever the link points.
-Occupancy occupancy(const fs::path& candidate) {
+Occupancy occupancy_of(const fs::path& path) {
     struct stat status {};
-    if (lstat(candidate.c_str(), &status) == 0) return Occupancy::Taken;
+    if (lstat(path.c_str(), &status) == 0) return Occupancy::Taken;
     return errno == ENOENT ? Occupancy::Free : Occupancy::Unknown;
+}
+
+// The web view writes a download to "<name>.wkdownload" first and moves
+// aside whatever is there, so a name whose partial file exists is taken
+// too: another download is on its way there.
+Occupancy occupancy(const fs::path& candidate) {
+    const auto file = occupancy_of(candidate);
+    if (file != Occupancy::Free) return file;
+    return occupancy_of(candidate.string() + ".wkdownload");
 }
 
 }  // namespace
@@ -32,7 +41,8 @@ bool DownloadPolicy::place_download(shell::DownloadEvent& event) const {
 
     const auto folder = downloads_folder(m_desktop_folder);
     if (!folder) return false;
-    const auto name = download_file_name(event.destination);
+    auto name = download_file_name(event.destination);
+    if (name) name = download_file_name(with_sent_leading_dots(*name, event.sent_file_name));
     if (!name) return false;
     std::error_code failure;
     fs::create_directories(*folder, failure);

@@ -1,5 +1,6 @@
 #include "window/state/window_state_service.h"
 
+#include "base/atomic_file.h"
 #include "window/state/record_apply.h"
 #include "window/state/record_refresh.h"
 #include "window/state/state_file.h"
@@ -32,6 +33,8 @@ Expected<std::filesystem::path> WindowStateService::state_file_path() const {
 void WindowStateService::load() {
     auto path = state_file_path();
     if (!path) return;
+    // A save cut short by a crash or a power cut leaves its temporary file.
+    base::remove_stale_temporary_files(*path);
     auto cache = read_state_file(*path);
     if (!cache) return;
     std::lock_guard lock(m_cache_mutex);

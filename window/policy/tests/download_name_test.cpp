@@ -33,7 +33,37 @@ TEST(DownloadFileName, IsTheTextAfterTheLastSlash) {
     }
 }
 
-TEST(NumberedFileName, SplitsAtTheLastDotUnlessThatDotStartsTheName) {
+TEST(WithSentLeadingDots, PutsBackTheDotsTheWebViewDropped) {
+    struct Case {
+        std::string suggested;
+        std::string sent;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"profile", ".profile", ".profile"},
+        {"hidden", "..hidden", "..hidden"},
+        // The web view drops trailing dots and white space as well.
+        {"profile", ".profile.", ".profile"},
+        {"profile", ".profile \t", ".profile"},
+        // Only the last path component of what was sent counts.
+        {"sub", "dir/.sub", ".sub"},
+        {"config.json", "/etc/.config.json", ".config.json"},
+        // Anything else the web view changed leaves its name as it is.
+        {"profile", ". profile", "profile"},
+        {"profile", ".other", "profile"},
+        {"profile", "profile", "profile"},
+        {"profile", "", "profile"},
+        {"profile", "...", "profile"},
+        {".profile", ".profile", ".profile"},
+        {"report.pdf", "report.pdf", "report.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        EXPECT_EQ(with_sent_leading_dots(c.suggested, c.sent), c.name);
+    }
+}
+
+TEST(NumberedFileName, SplitsAtTheFirstDotAfterTheLeadingOnes) {
     struct Case {
         std::string name;
         std::uint64_t n;
@@ -42,11 +72,11 @@ TEST(NumberedFileName, SplitsAtTheLastDotUnlessThatDotStartsTheName) {
     const Case cases[] = {
         {"report.pdf", 1, "report (1).pdf"},
         {"report.pdf", 12, "report (12).pdf"},
-        {"archive.tar.gz", 1, "archive.tar (1).gz"},
+        {"archive.tar.gz", 1, "archive (1).tar.gz"},
         {"README", 1, "README (1)"},
         {".profile", 1, ".profile (1)"},
         {".config.json", 2, ".config (2).json"},
-        {"..hidden", 1, ". (1).hidden"},
+        {"..hidden", 1, "..hidden (1)"},
         {"trailing.", 1, "trailing (1)."},
         // Bytes that are not UTF-8 become U+FFFD, one per ill-formed run.
         {"caf\xE9.txt", 1, "caf\xEF\xBF\xBD (1).txt"},

@@ -41,8 +41,9 @@ protected:
         std::ofstream(path) << "already here";
     }
 
-    static DownloadEvent requested(std::string proposed) {
-        return {DownloadEvent::Kind::Requested, "https://app.tessik.test/file", std::move(proposed), false};
+    static DownloadEvent requested(std::string proposed, std::string sent = "") {
+        return {DownloadEvent::Kind::Requested, "https://app.tessik.test/file", std::move(proposed), false,
+                std::move(sent)};
     }
 
     std::optional<std::string> m_saved_home;
@@ -56,26 +57,34 @@ TEST_F(DownloadPolicyTest, NumbersANameUntilItIsFree) {
     struct Case {
         std::vector<std::string> present;
         std::string proposed;
+        std::string sent;
         std::string stored;
     };
     const Case cases[] = {
-        {{}, "/elsewhere/report.pdf", "report.pdf"},
-        {{"report.pdf"}, "/elsewhere/report.pdf", "report (1).pdf"},
-        {{"report.pdf", "report (1).pdf"}, "/elsewhere/report.pdf", "report (2).pdf"},
-        {{"archive.tar.gz"}, "archive.tar.gz", "archive.tar (1).gz"},
-        {{"README"}, "README", "README (1)"},
-        {{".profile"}, ".profile", ".profile (1)"},
+        {{}, "/elsewhere/report.pdf", "", "report.pdf"},
+        {{"report.pdf"}, "/elsewhere/report.pdf", "", "report (1).pdf"},
+        {{"report.pdf", "report (1).pdf"}, "/elsewhere/report.pdf", "", "report (2).pdf"},
+        {{"archive.tar.gz"}, "archive.tar.gz", "", "archive (1).tar.gz"},
+        {{"README"}, "README", "", "README (1)"},
+        {{".profile"}, ".profile", "", ".profile (1)"},
+        // The dot the web view dropped from the server's name comes back.
+        {{}, "/home/u/Downloads/profile", ".profile", ".profile"},
+        {{".profile"}, "profile", ".profile", ".profile (1)"},
+        {{}, "profile", ".other", "profile"},
+        // A partial download of the web view's holds its name.
+        {{"report.pdf.wkdownload"}, "report.pdf", "", "report (1).pdf"},
+        {{"report.pdf", "report (1).pdf.wkdownload"}, "report.pdf", "", "report (2).pdf"},
         // Only the file name of the proposal counts, never its folder.
-        {{}, "../../escape.txt", "escape.txt"},
+        {{}, "../../escape.txt", "", "escape.txt"},
         // A name that is not UTF-8 is kept while free, and numbered as text.
-        {{}, "caf\xE9.txt", "caf\xE9.txt"},
-        {{"caf\xE9.txt"}, "caf\xE9.txt", "caf\xEF\xBF\xBD (1).txt"},
+        {{}, "caf\xE9.txt", "", "caf\xE9.txt"},
+        {{"caf\xE9.txt"}, "caf\xE9.txt", "", "caf\xEF\xBF\xBD (1).txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.proposed);
         fs::remove_all(m_downloads);
         for (const auto& name : c.present) put(m_downloads / name);
-        auto event = requested(c.proposed);
+        auto event = requested(c.proposed, c.sent);
         ASSERT_TRUE(m_policy.place_download(event));
         EXPECT_EQ(event.destination, (m_downloads / c.stored).string());
     }
@@ -137,7 +146,7 @@ TEST_F(DownloadPolicyTest, PrefersTheDesktopsFolder) {
 
 TEST_F(DownloadPolicyTest, AnswersAFinishedDownloadWithTrueAndChangesNothing) {
     for (bool success : {true, false}) {
-        DownloadEvent event{DownloadEvent::Kind::Finished, "https://app.tessik.test/f", "/somewhere/f.bin", success};
+        DownloadEvent event{DownloadEvent::Kind::Finished, "https://app.tessik.test/f", "/somewhere/f.bin", success, ""};
         EXPECT_TRUE(m_policy.place_download(event));
         EXPECT_EQ(event.destination, "/somewhere/f.bin");
     }

@@ -37,7 +37,7 @@ TEST(WebContentHandlers, CarryTheSettingsToEachHandler) {
     EXPECT_EQ(handlers.on_new_window("https://app.tessik.test/popup"), shell::NewWindowAnswer::Deny);
     EXPECT_EQ(handed_off, (std::vector<std::string>{"https://other.test/", "https://app.tessik.test/popup"}));
 
-    shell::DownloadEvent event{shell::DownloadEvent::Kind::Requested, "https://app.tessik.test/r", "/x/r.pdf", false};
+    shell::DownloadEvent event{shell::DownloadEvent::Kind::Requested, "https://app.tessik.test/r", "/x/r.pdf", false, ""};
     EXPECT_TRUE(handlers.on_download(event));
     EXPECT_EQ(event.destination, (folder / "r.pdf").string());
 

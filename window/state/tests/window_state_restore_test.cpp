@@ -59,6 +59,15 @@ TEST_F(Restore, PlacesAMaximisedWindowAtItsPositionFromBeforeTheMaximise) {
     EXPECT_TRUE(window.state.maximized);
 }
 
+TEST_F(Restore, AStartRemovesWhatAnInterruptedSaveLeftBehind) {
+    write_state({{"main", saved_record()}});
+    const auto interrupted = state_path().string() + ".tmp-x1Y2z3";
+    std::ofstream(interrupted) << "{\"main\": {\"wid";
+    start();
+    EXPECT_FALSE(std::filesystem::exists(interrupted));
+    EXPECT_EQ(open().state.inner_size, (shell::PhysicalSize{1000, 700}));
+}
+
 TEST_F(Restore, TreatsAnUnparseableFileAsNoFile) {
     write_state_text(R"({"main": [1000, 700, 200, 100, 180, 90, false, true, true]})");
     start();
