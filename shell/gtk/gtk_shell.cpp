@@ -373,8 +373,17 @@ void GtkShell::on_download_started(WebKitDownload* download) {
                          return TRUE;
                      }),
                      context);
-    g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload* download, GError*, DownloadContext*) {
+    g_signal_connect(download, "failed",
+                     G_CALLBACK(+[](WebKitDownload* download, GError* error, DownloadContext*) {
                          g_object_set_data(G_OBJECT(download), "tessik-failed", GINT_TO_POINTER(1));
+                         // A cancel is ours (a refused name) and needs no line; anything
+                         // else would leave the user wondering where the file went. The
+                         // address stays out: download links often carry a token.
+                         if (error && !g_error_matches(error, WEBKIT_DOWNLOAD_ERROR,
+                                                       WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
+                             base::program_log().write(base::LogLevel::Error,
+                                                       std::string("a download failed: ") + error->message);
+                         }
                      }),
                      context);
     // "failed" comes before "finished"; finished reports once either way.
