@@ -52,7 +52,10 @@ protected:
         return *channel;
     }
 
-    const std::vector<std::string>& evaluated() { return shell.window("main")->evaluated_scripts(); }
+    const std::vector<std::string>& evaluated() {
+        shell.run_dispatched();
+        return shell.window("main")->evaluated_scripts();
+    }
 
     // The data id a "fetch" delivery names.
     static std::string data_id_of(const std::string& script) {

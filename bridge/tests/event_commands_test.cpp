@@ -41,6 +41,7 @@ protected:
     // The scripts a window got since the last call; every one of them runs in
     // the bridge world.
     std::vector<std::string> scripts(const std::string& window = "main") {
+        shell.run_dispatched();
         auto& seen = m_seen[window];
         const auto& all = shell.window(window)->evaluated_scripts();
         for (auto world : shell.window(window)->evaluated_worlds()) EXPECT_EQ(world, shell::ScriptWorld::Bridge);
@@ -82,7 +83,12 @@ TEST_F(EventCommands, ANewDocumentDropsTheWindowsListenersAndHearsNothingMeantFo
     const std::uint32_t elsewhere = listen("tessik://resize", kAny, 2, "other");
     scripts();
     scripts("other");
+    // Handed to the main thread before the navigation, run after it.
+    ASSERT_TRUE(hub->emit("tessik://resize", 0));
     shell.window("main")->commit_document();
+    EXPECT_TRUE(scripts().empty());
+    EXPECT_EQ(scripts("other"),
+              std::vector<std::string>{emit_text("tessik://resize", "0", "[" + std::to_string(elsewhere) + "]", "other")});
     EXPECT_TRUE(hub->listener_ids("main", "tessik://resize").empty());
     ASSERT_TRUE(hub->emit("tessik://resize", 1));
     EXPECT_TRUE(scripts().empty());

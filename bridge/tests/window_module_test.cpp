@@ -112,11 +112,14 @@ TEST(WindowEvents, ReachTheWindowsOwnPage) {
     auto main_id = hub->listen(documents->document("main", "m"), "tessik://resize", {TargetKind::WebviewWindow, "main"}, 1);
     auto other_id = hub->listen(documents->document("other", "o"), "tessik://resize", {TargetKind::Window, "other"}, 2);
     ASSERT_TRUE(main_id && other_id);
+    shell.run_dispatched();
     const std::size_t before = shell.window("other")->evaluated_scripts().size();
     shell::WindowEvent resized;
     resized.kind = shell::WindowEventKind::Resized;
     resized.size = {800, 600};
     shell.window("main")->emit(resized);
+    shell.run_dispatched();
+    ASSERT_FALSE(shell.window("main")->evaluated_scripts().empty());
     const std::string& script = shell.window("main")->evaluated_scripts().back();
     EXPECT_EQ(script, R"(__tessikDeliver("m", "emit", "tessik://resize", {"height":600,"width":800}, [)" +
                           std::to_string(*main_id) + "])");

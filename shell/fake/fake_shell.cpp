@@ -3,10 +3,22 @@
 namespace tessik::shell::fake {
 
 void ManualExecutor::run_pending() {
-    while (!m_tasks.empty()) {
-        auto task = std::move(m_tasks.front());
-        m_tasks.erase(m_tasks.begin());
-        task();
+    for (;;) {
+        if (!m_tasks.empty()) {
+            auto task = std::move(m_tasks.front());
+            m_tasks.erase(m_tasks.begin());
+            task();
+        } else if (!m_main_step || !m_main_step()) {
+            return;
+        }
+    }
+}
+
+void FakeShell::run_dispatched() {
+    while (!m_dispatched.empty()) {
+        auto fn = std::move(m_dispatched.front());
+        m_dispatched.pop_front();
+        fn();
     }
 }
 
@@ -156,7 +168,15 @@ WindowEvent FakeWindow::emit(WindowEvent event) {
     return event;
 }
 
-FakeShell::FakeShell(std::vector<std::string> arguments) : m_arguments(std::move(arguments)) {}
+FakeShell::FakeShell(std::vector<std::string> arguments) : m_arguments(std::move(arguments)) {
+    m_executor.m_main_step = [this] {
+        if (m_dispatched.empty()) return false;
+        auto fn = std::move(m_dispatched.front());
+        m_dispatched.pop_front();
+        fn();
+        return true;
+    };
+}
 
 void FakeShell::dispatch_after(std::chrono::milliseconds delay, std::function<void()> fn) {
     m_timers.emplace(m_clock + delay, std::move(fn));

@@ -1,10 +1,11 @@
 #pragma once
 
-// An in-memory shell for unit tests. The "main thread" is the calling thread
-// and dispatch runs at once; the executor only queues, and the test drains it
-// with run_pending(). Windows keep their state in plain fields that a test
+// An in-memory shell for unit tests. The "main thread" is the calling thread;
+// dispatch and the executor only queue, as the real ones do, and the test
+// lets them run with run_dispatched() and executor().run_pending(). Windows keep their state in plain fields that a test
 // can read and set, log every operation, and fail on request.
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -25,7 +26,8 @@ public:
         ++spawned_blocking;
         m_tasks.push_back(std::move(task));
     }
-    // Runs queued tasks, including those they queue, until none is left.
+    // Runs queued tasks, and what they hand to the main thread, including
+    // whatever those queue, until nothing is left.
     void run_pending();
     std::size_t pending() const { return m_tasks.size(); }
     // How many tasks went to each pool.
@@ -33,6 +35,10 @@ public:
     std::size_t spawned_blocking = 0;
 
 private:
+    friend class FakeShell;
+    // Runs one function the shell queued for the main thread; false when
+    // there was none.
+    std::function<bool()> m_main_step;
     std::vector<std::function<void()>> m_tasks;
 };
 
@@ -140,7 +146,12 @@ class FakeShell final : public Shell {
 public:
     explicit FakeShell(std::vector<std::string> arguments = {"tessik"});
 
-    void dispatch(std::function<void()> fn) override { fn(); }
+    // Queues, as the real loop does: nothing runs until the test lets the
+    // main thread turn with run_dispatched() or executor().run_pending().
+    void dispatch(std::function<void()> fn) override { m_dispatched.push_back(std::move(fn)); }
+    // Runs what was dispatched, including what that dispatches, in order.
+    void run_dispatched();
+    std::size_t dispatched() const { return m_dispatched.size(); }
     // Waits for advance_clock().
     void dispatch_after(std::chrono::milliseconds delay, std::function<void()> fn) override;
     bool is_main_thread() const override { return true; }
@@ -187,6 +198,7 @@ public:
 private:
     friend class FakeWindow;
     std::vector<std::string> m_arguments;
+    std::deque<std::function<void()>> m_dispatched;
     ManualExecutor m_executor;
     std::vector<std::unique_ptr<FakeWindow>> m_windows;
     std::vector<std::function<void(Window&)>> m_created_hooks;
