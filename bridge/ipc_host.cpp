@@ -16,8 +16,7 @@ namespace {
 // executor, which may outlive the caller's frame.
 struct HostState {
     HostState(shell::Shell& shell, IpcHostSettings settings)
-        : shell(shell),
-          invoke_key(std::move(settings.invoke_key)),
+        : invoke_key(std::move(settings.invoke_key)),
           router(shell, std::move(settings.grant), settings.plugins),
           documents(std::move(settings.documents)),
           log(std::move(settings.log)),
@@ -44,7 +43,6 @@ struct HostState {
         if (oldest) (*oldest)(transport_failure(500, std::string(wrong_key_refusal)));
     }
 
-    shell::Shell& shell;
     const std::string invoke_key;
     const CommandRouter router;
     const std::shared_ptr<PageDocuments> documents;

@@ -22,6 +22,10 @@ inline constexpr std::string_view invoke_key_property = "__tessikInvokeKey";
 inline constexpr std::string_view document_property = "__tessikDocument";
 inline constexpr std::string_view url_property = "__tessikUrl";
 
+// The bridge's own headers that carry the key and the document token: never
+// handed to a command, on either path.
+bool is_bridge_secret_header(std::string_view name);
+
 struct IpcRequest {
     std::string command;  // the full name as the page sent it
     std::string invoke_key;

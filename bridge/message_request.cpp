@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "base/headers.h"
 #include "web/url.h"
 
 namespace tessik::bridge {
@@ -29,12 +28,7 @@ std::vector<std::pair<std::string, std::string>> option_headers(const Json& obje
     auto entries = options->find("headers");
     if (entries == options->end() || !entries->is_object()) return headers;
     for (const auto& [name, value] : entries->items()) {
-        if (!value.is_string()) continue;
-        if (base::equals_ignoring_ascii_case(name, invoke_key_header) ||
-            base::equals_ignoring_ascii_case(name, document_header)) {
-            continue;
-        }
-        headers.emplace_back(name, value.get<std::string>());
+        if (value.is_string() && !is_bridge_secret_header(name)) headers.emplace_back(name, value.get<std::string>());
     }
     return headers;
 }

@@ -96,6 +96,11 @@ Expected<Payload> read_body(const std::optional<std::string>& content_type, cons
 
 }  // namespace
 
+bool is_bridge_secret_header(std::string_view name) {
+    return base::equals_ignoring_ascii_case(name, invoke_key_header) ||
+           base::equals_ignoring_ascii_case(name, document_header);
+}
+
 std::optional<std::uint32_t> parse_callback_id(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
@@ -127,11 +132,7 @@ Expected<IpcRequest> parse_scheme_headers(const shell::SchemeRequest& request) {
     parsed.error = *error;
 
     for (const auto& [name, value] : request.headers) {
-        if (base::equals_ignoring_ascii_case(name, invoke_key_header) ||
-            base::equals_ignoring_ascii_case(name, document_header)) {
-            continue;
-        }
-        parsed.headers.emplace_back(name, value);
+        if (!is_bridge_secret_header(name)) parsed.headers.emplace_back(name, value);
     }
     return parsed;
 }

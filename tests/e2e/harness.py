@@ -273,6 +273,14 @@ class Desktop:
         time.sleep(0.3)
         self.run("xdotool", "key", "--clearmodifiers", keys)
 
+    def wm_state(self, window):
+        """The window manager's _NET_WM_STATE of a window, as xprop prints it."""
+        return self.run("xprop", "-id", window, "_NET_WM_STATE").stdout
+
+    def maximized(self, window):
+        state = self.wm_state(window)
+        return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
+
     def screenshot(self, path):
         self.run("import", "-window", "root", str(path))
 
@@ -353,6 +361,9 @@ class EndToEnd(unittest.TestCase):
         app = self.start(*args, scenario=scenario)
         report = self.server.wait_report("loaded", timeout=60)
         return app, report
+
+    def state_file(self):
+        return self.state_dir / ".window-state.json"
 
     @property
     def state_dir(self):

@@ -13,10 +13,6 @@ TRICKY = "quote ' double \" </script> line\u2028para\u2029 é 💡 ${x} \\"
 
 
 class Events(EndToEnd):
-    def maximized(self, window):
-        state = self.desktop.run("xprop", "-id", window, "_NET_WM_STATE").stdout
-        return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
-
     def test_events_and_channels_reach_the_page(self):
         app = self.start(scenario="events.html")
         results = self.server.wait_report("results", timeout=90)
@@ -112,15 +108,15 @@ class Events(EndToEnd):
         # Had the press started a move, the window manager would have made it by now.
         self.desktop.sync_wm()
         self.assertEqual(self.desktop.geometry(window), before)
-        self.assertFalse(self.maximized(window))
+        self.assertFalse(self.desktop.maximized(window))
 
         # Far enough from the drag's press not to make a double click with it.
         self.desktop.run("xdotool", "mousemove", "--window", window, "700", "40")
         self.desktop.run("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
         deadline = time.monotonic() + 10
-        while not self.maximized(window) and time.monotonic() < deadline:
+        while not self.desktop.maximized(window) and time.monotonic() < deadline:
             time.sleep(0.2)
-        self.assertTrue(self.maximized(window))
+        self.assertTrue(self.desktop.maximized(window))
         # The first press of the double click asked to drag and was refused;
         # the second asked to maximise and was granted, so nothing else came
         # before the page's own refused print.

@@ -8,14 +8,8 @@ from harness import EndToEnd
 
 
 class WindowBehaviour(EndToEnd):
-    def state_file(self):
-        return self.state_dir / ".window-state.json"
-
     def saved(self):
         return json.loads(self.state_file().read_text())["main"]
-
-    def window_state(self, window):
-        return self.desktop.run("xprop", "-id", window, "_NET_WM_STATE").stdout
 
     def wait_until(self, condition, what, timeout=15):
         deadline = time.monotonic() + timeout
@@ -84,7 +78,7 @@ class WindowBehaviour(EndToEnd):
         # A key the page leaves alone still reaches the menu: F11 is the
         # View menu's Toggle Full Screen.
         self.desktop.key(window, "F11")
-        self.wait_until(lambda: "_NET_WM_STATE_FULLSCREEN" in self.window_state(window), "full screen")
+        self.wait_until(lambda: "_NET_WM_STATE_FULLSCREEN" in self.desktop.wm_state(window), "full screen")
         self.assertEqual(app.terminate(), 0)
 
     def test_a_launch_with_quit_ends_the_hidden_program_normally(self):

@@ -7,13 +7,6 @@ from harness import EndToEnd
 
 
 class WindowState(EndToEnd):
-    def state_file(self):
-        return self.state_dir / ".window-state.json"
-
-    def maximized(self, window):
-        state = self.desktop.run("xprop", "-id", window, "_NET_WM_STATE").stdout
-        return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
-
     def wait_geometry(self, window, expected, timeout=10):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
@@ -61,9 +54,9 @@ class WindowState(EndToEnd):
         window = self.desktop.wait_window()
         self.desktop.run("wmctrl", "-r", "Tessik", "-b", "add,maximized_vert,maximized_horz")
         deadline = time.monotonic() + 10
-        while not self.maximized(window) and time.monotonic() < deadline:
+        while not self.desktop.maximized(window) and time.monotonic() < deadline:
             time.sleep(0.2)
-        self.assertTrue(self.maximized(window))
+        self.assertTrue(self.desktop.maximized(window))
         # The state saved at exit is the one the program last heard of.
         self.caught_up(window)
         self.assertEqual(app.terminate(), 0)
@@ -72,9 +65,9 @@ class WindowState(EndToEnd):
         app, _ = self.start_and_load()
         window = self.desktop.wait_window()
         deadline = time.monotonic() + 10
-        while not self.maximized(window) and time.monotonic() < deadline:
+        while not self.desktop.maximized(window) and time.monotonic() < deadline:
             time.sleep(0.2)
-        self.assertTrue(self.maximized(window))
+        self.assertTrue(self.desktop.maximized(window))
         self.assertEqual(app.terminate(), 0)
 
     def test_hidden_at_exit_stays_hidden_at_login(self):
