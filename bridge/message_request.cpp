@@ -36,7 +36,7 @@ std::vector<std::pair<std::string, std::string>> option_headers(const Json& obje
 }  // namespace
 
 MessageParse parse_script_message(const shell::ScriptMessage& message) {
-    MessageParse parse{{}, fail("the message is not a JSON object"), std::nullopt};
+    MessageParse parse{{}, fail("the message is not a JSON object"), std::nullopt, {}};
     Json object = Json::parse(message.body, nullptr, false);
     if (!object.is_object()) return parse;
 
