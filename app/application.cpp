@@ -4,8 +4,18 @@
 
 #include <cstdio>
 
+#include "app/bridge_wiring.h"
+#include "app/invoke_key.h"
+#include "app/plugins.h"
+#include "app/startup.h"
 #include "base/log.h"
+#include "bridge/events/window_events.h"
+#include "bridge/ipc_host.h"
+#include "window/main/main_window.h"
 #include "window/menu/app_menu.h"
+#if TESSIK_BRIDGE_TESTING
+#include "bridge/testing/bridge_test_plugin.h"
+#endif
 
 namespace tessik::app {
 
@@ -33,19 +43,47 @@ void stop_process(const FatalStop& stop) {
     _exit(stop.exit_status);
 }
 
-Application::Application(shell::Shell& shell, PluginRegistry plugins, SetupStep setup, FatalHandler fatal,
-                         PluginLinks links)
-    : m_shell(shell),
-      m_plugins(std::move(plugins)),
-      m_setup(std::move(setup)),
-      m_fatal(std::move(fatal)),
-      m_links(std::move(links)) {}
+Application::Application(shell::Shell& shell, BuildSettings settings, DesktopServices desktop, StartupHooks hooks)
+    : m_shell(shell), m_settings(std::move(settings)), m_desktop(std::move(desktop)), m_hooks(std::move(hooks)) {}
 
-Status Application::build(const BuiltinValues& values) {
+int Application::run() {
+    auto key = draw_invoke_key();
+    if (!key) return fatal("failed to draw the invoke key: " + key.error().message, 1);
+
+    // Shared by the plugins that emit events or stream on channels and by
+    // the bridge's own modules.
+    m_documents = bridge::PageDocuments::attach(m_shell);
+    m_events = bridge::EventHub::create(m_documents);
+    m_channels = bridge::ChannelDataQueue::create(m_documents);
+
+    m_plugins = m_hooks.make_plugins ? m_hooks.make_plugins(m_shell) : application_plugins(m_shell, m_settings);
+#if TESSIK_BRIDGE_TESTING
+    m_plugins.add(bridge::testing::bridge_test_plugin({m_scheme_blocked}));
+#endif
+
+    auto grant = build_values_and_grant();
+    if (!grant) return 101;
+    if (auto status = build(); !status) return fatal("error while building Tessik: " + status.error().message, 1);
+    // The message handler must be known before the setup step makes the window.
+    install_bridge(*key, std::move(*grant));
+    return m_shell.run([this](const shell::RunEvent& event) { on_run_event(event); });
+}
+
+Expected<permissions::PermissionGrant> Application::build_values_and_grant() {
+    auto built = build_values_on_large_stack(m_settings, m_hooks.fatal);
+    if (!built) return unexpected(built.error());
+    m_values.emplace(std::move(*built));
+    auto grant = build_grant(*m_values);
+    if (!grant) fatal("failed to build the permission grant: " + grant.error().message, 101);
+    return grant;
+}
+
+Status Application::build() {
     for (auto& plugin : m_plugins.plugins()) {
         if (plugin.initialise) {
-            bridge::PluginContext context{m_shell,        m_links.events, m_links.channels, m_links.desktop,
-                                          values.plugin_settings(plugin.name), base::program_log()};
+            bridge::PluginContext context{m_shell,         m_events,
+                                          m_channels,      m_desktop.access,
+                                          m_values->plugin_settings(plugin.name), base::program_log()};
             if (auto status = plugin.initialise(context); !status) {
                 return fail("plugin " + plugin.name + " failed to initialise: " + status.error().message);
             }
@@ -53,19 +91,47 @@ Status Application::build(const BuiltinValues& values) {
         if (plugin.on_window_created) m_shell.add_window_created_hook(plugin.on_window_created);
     }
     m_shell.add_window_event_listener(hide_instead_of_closing);
-    const auto& package = values.package();
+    const auto& package = m_values->package();
     return m_shell.install_menu(window::build_app_menu(package.name, package.version.to_string()));
 }
 
-int Application::run() {
-    return m_shell.run([this](const shell::RunEvent& event) { on_run_event(event); });
+void Application::install_bridge(const std::string& invoke_key, permissions::PermissionGrant grant) {
+    auto bridged = bridged_plugins(m_plugins.plugins(), *m_values, m_desktop.engine_version, {m_events, m_channels});
+    m_page_scripts = bridge_page_scripts(invoke_key, *m_values, bridged);
+    bridge::IpcHostSettings host;
+    host.invoke_key = invoke_key;
+    host.grant = std::make_shared<const permissions::PermissionGrant>(std::move(grant));
+    host.plugins = std::move(bridged);
+    host.documents = m_documents;
+#if TESSIK_BRIDGE_TESTING
+    host.scheme_blocked = [blocked = m_scheme_blocked] { return blocked->load(); };
+#endif
+    bridge::install_ipc_host(m_shell, std::move(host));
+    bridge::forward_window_events(m_shell, m_events);
+}
+
+Status Application::setup_main_window() {
+    const BuiltinConfig& config = m_values->config();
+    window::OpenUrl open_url = [launcher = m_desktop.access.launcher](const std::string& url) -> Status {
+        if (!launcher) return fail("there is nothing to open URLs with");
+        return launcher->open(url, std::nullopt);
+    };
+    auto handlers = window::make_web_content_handlers(
+        {config.app_host, config.challenge_host, open_url, m_desktop.downloads_folder});
+    window::MainWindowSettings settings;
+    settings.start_url = config.start_url;
+    settings.user_scripts = m_page_scripts;
+    settings.on_navigation = handlers.on_navigation;
+    settings.on_new_window = handlers.on_new_window;
+    settings.on_download = handlers.on_download;
+    return window::setup_main_window(m_shell, settings);
 }
 
 void Application::on_run_event(const shell::RunEvent& event) {
     using Kind = shell::RunEvent::Kind;
     if (event.kind == Kind::Ready) {
-        if (auto status = m_setup(m_shell); !status) {
-            m_fatal({"Failed to setup app: " + status.error().message, 1});
+        if (auto status = setup_main_window(); !status) {
+            fatal("Failed to setup app: " + status.error().message, 1);
             return;
         }
     } else if (event.kind == Kind::Reactivated) {
@@ -75,6 +141,11 @@ void Application::on_run_event(const shell::RunEvent& event) {
     for (auto& plugin : m_plugins.plugins()) {
         if (plugin.on_run_event) plugin.on_run_event(event);
     }
+}
+
+int Application::fatal(const std::string& message, int exit_status) {
+    m_hooks.fatal({message, exit_status});
+    return exit_status;
 }
 
 void hide_instead_of_closing(shell::Window& window, shell::WindowEvent& event) {

@@ -1,16 +1,22 @@
 #pragma once
 
-// Assembles the host: registered plugins, the built-in modules and the menu,
-// wired to the shell's event loop.
+// Assembles the host: registered plugins, the built-in values, the page
+// bridge, the menu and the main window, wired to the shell's event loop.
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/builtin_config.h"
 #include "bridge/plugin.h"
+#include "bridge/page_documents.h"
 #include "bridge/plugin_context.h"
+#include "permissions/permission_grant.h"
 #include "shell/shell.h"
+#include "window/policy/web_content_policy.h"
 
 namespace tessik::app {
 
@@ -36,36 +42,59 @@ using FatalHandler = std::function<void(const FatalStop&)>;
 // Prints the line and ends the process at once.
 [[noreturn]] void stop_process(const FatalStop& stop);
 
-using SetupStep = std::function<Status(shell::Shell&)>;
-
-// What the application hands every plugin besides the shell.
-struct PluginLinks {
-    std::shared_ptr<bridge::EventHub> events;
-    std::shared_ptr<bridge::ChannelDataQueue> channels;
-    bridge::DesktopAccess desktop;
+// What the program asks of the desktop beyond windows.
+struct DesktopServices {
+    // What the plugins reach the desktop through; the launcher also hands
+    // the window's refused links to the system.
+    bridge::DesktopAccess access;
+    window::DesktopDownloadsFolder downloads_folder;
+    // The web-view engine, answered to the page's shell-version query.
+    std::string engine_version;
 };
 
+struct StartupHooks {
+    FatalHandler fatal = stop_process;
+    // Replaces the six application plugins, for tests of the sequence.
+    std::function<PluginRegistry(shell::Shell&)> make_plugins;
+};
+
+// The program from the invoke key to the end of the event loop. run() takes
+// the steps in the order start-up requires; each is a member below, so the
+// whole wiring reads top to bottom in application.cpp.
 class Application {
 public:
-    Application(shell::Shell& shell, PluginRegistry plugins, SetupStep setup, FatalHandler fatal,
-                PluginLinks links = {});
+    Application(shell::Shell& shell, BuildSettings settings, DesktopServices desktop, StartupHooks hooks = {});
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
 
-    // Initialises the plugins in registration order, then installs the menu.
-    Status build(const BuiltinValues& values);
-
-    // Hands the main thread to the event loop; returns the exit code.
+    // Returns the exit code: the loop's, or that of the step that stopped
+    // start-up.
     int run();
 
-    const PluginRegistry& plugins() const { return m_plugins; }
-
 private:
+    Expected<permissions::PermissionGrant> build_values_and_grant();
+    // Initialises the plugins in registration order, then installs the menu.
+    Status build();
+    void install_bridge(const std::string& invoke_key, permissions::PermissionGrant grant);
+    // The setup step, once the loop is ready: the main window with its
+    // policies and the page's scripts.
+    Status setup_main_window();
     void on_run_event(const shell::RunEvent& event);
+    int fatal(const std::string& message, int exit_status);
 
     shell::Shell& m_shell;
+    BuildSettings m_settings;
+    DesktopServices m_desktop;
+    StartupHooks m_hooks;
+
+    std::shared_ptr<bridge::PageDocuments> m_documents;
+    std::shared_ptr<bridge::EventHub> m_events;
+    std::shared_ptr<bridge::ChannelDataQueue> m_channels;
     PluginRegistry m_plugins;
-    SetupStep m_setup;
-    FatalHandler m_fatal;
-    PluginLinks m_links;
+    std::optional<BuiltinValues> m_values;
+    std::vector<shell::UserScript> m_page_scripts;
+    // Developer builds: the switch behind the test plugin's blocked scheme.
+    std::shared_ptr<std::atomic<bool>> m_scheme_blocked = std::make_shared<std::atomic<bool>>(false);
 };
 
 // Closing a window hides it; the program runs on until Quit.

@@ -76,6 +76,13 @@ private:
     WindowIcon m_icon;
 };
 
+// The settings below have one value this shell implements: no window made
+// from the configuration, no added content security policy, the plain
+// bridge, no global page API, the whole grant, no file-serving scheme and
+// no development URL. Any other value is refused rather than ignored, so a
+// changed setting can never look as if it took effect.
+Status check_supported(const BuiltinConfig& config);
+
 // The settings this binary was built with.
 BuildSettings compiled_build_settings();
 

@@ -49,4 +49,29 @@ TEST(BuiltinConfig, ABrokenStartUrlIsABuildDefect) {
     }
 }
 
+// Each setting the shell does not act on is refused when it leaves its
+// one supported value, instead of being silently ignored.
+TEST(BuiltinConfig, SettingsTheShellDoesNotImplementAreRefused) {
+    const std::pair<const char*, void (*)(BuiltinConfig&)> changes[] = {
+        {"window list", [](BuiltinConfig& c) { c.windows.push_back("second"); }},
+        {"content security policy", [](BuiltinConfig& c) { c.content_security_policy = "default-src 'self'"; }},
+        {"bridge pattern", [](BuiltinConfig& c) { c.bridge_pattern = BridgePattern::Isolation; }},
+        {"global page API", [](BuiltinConfig& c) { c.global_page_api = true; }},
+        {"capability selection", [](BuiltinConfig& c) { c.capability_selection.push_back("main"); }},
+        {"file-serving scheme", [](BuiltinConfig& c) { c.asset_protocol = true; }},
+        {"development URL", [](BuiltinConfig& c) { c.development_url = "http://localhost:1420/"; }},
+    };
+    auto shipped = BuiltinValues::build({"com.example.tessik", "https://app.example.com/", "challenges.cloudflare.com", ""});
+    ASSERT_TRUE(shipped);
+    EXPECT_TRUE(check_supported(shipped->config()));
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        BuiltinConfig config = shipped->config();
+        change(config);
+        auto status = check_supported(config);
+        ASSERT_FALSE(status);
+        EXPECT_FALSE(status.error().message.empty());
+    }
+}
+
 }  // namespace tessik::app
