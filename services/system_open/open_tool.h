@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/launcher.h"
+#include "shell/desktop.h"
 
 namespace tessik::services {
 
