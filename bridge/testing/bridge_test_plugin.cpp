@@ -81,6 +81,9 @@ Plugin bridge_test_plugin(TestPluginLinks links) {
     plugin.commands["fail"] = failure;
     plugin.commands["emit"] = [reach](CommandContext& context) { return emit(context, *reach->events); };
     plugin.commands["stream"] = [reach](CommandContext& context) { return stream(context, reach->channels); };
+    plugin.commands["queued_channel_data"] = [reach](CommandContext&) -> CommandResult {
+        return Payload{Json(reach->channels->size())};
+    };
     plugin.commands["block_scheme"] = [blocked = links.scheme_blocked](CommandContext&) -> CommandResult {
         blocked->store(true);
         return null_result();
@@ -102,15 +105,19 @@ Plugin bridge_test_plugin(TestPluginLinks links) {
 Expected<permissions::PermissionGrant> grant_with_test_plugin(const permissions::BuildSettings& settings) {
     permissions::PermissionGrant::Extension extension;
     extension.entries.push_back(permissions::generate_entry(
-        test_plugin_name, {"echo", "header", "fail", "emit", "stream", "block_scheme"},
-        {"allow-echo", "allow-header", "allow-fail", "allow-emit", "allow-stream", "allow-block-scheme"}));
+        test_plugin_name, {"echo", "header", "fail", "emit", "stream", "queued_channel_data", "block_scheme"},
+        {"allow-echo", "allow-header", "allow-fail", "allow-emit", "allow-stream", "allow-queued-channel-data",
+         "allow-block-scheme"}));
     // Only for the pages the start URL's origin serves, so a page of the
     // challenge host is refused these as it is refused everything.
     extension.capabilities.push_back(permissions::Capability{.window_patterns = {"main"},
                                                              .webview_patterns = {},
                                                              .local_pages = permissions::LocalPages::allowed,
                                                              .remote_urls = {},
-                                                             .permissions = {std::string(test_plugin_name) + ":default"}});
+                                                             .permissions = {std::string(test_plugin_name) + ":default",
+                                                                             // Saves on demand, for the tests that
+                                                                             // kill the program mid-write.
+                                                                             "window-state:allow-save-window-state"}});
     return permissions::PermissionGrant::shipped_with(settings, std::move(extension));
 }
 

@@ -31,6 +31,7 @@ struct TestPluginLinks {
 // `target` when given, `count` times (default 1). stream: on the channel
 // `channel`, the JSON values of `messages`, then raw messages of the
 // lengths in `bytes`, all of it `repeat` times (default 1), then the end.
+// queued_channel_data: how many large channel messages wait to be fetched.
 // block_scheme: from now on the "ipc" scheme fails, as a page sees a scheme
 // that is blocked, so the fallback to messages runs in the real window.
 // Its initialise registers the bench scheme.

@@ -1,0 +1,45 @@
+"""A program killed outright while it writes its files leaves each file
+either as it was or as it was about to be, whole, and nothing the next
+start would take for it."""
+import json
+import os
+import random
+import time
+
+from harness import EndToEnd
+
+ROUNDS = int(os.environ.get("TESSIK_CRASH_ROUNDS", "8"))
+
+
+class CrashConsistency(EndToEnd):
+    def test_a_kill_during_window_state_saves_leaves_a_whole_file(self):
+        # Seeded, so that a failing round can be run again as it was.
+        rng = random.Random(20261216)
+        sizes = [(900, 640), (1000, 700)]
+        fields = {"width", "height", "x", "y", "prev_x", "prev_y", "maximized", "visible", "decorated", "fullscreen"}
+        for round_number in range(ROUNDS):
+            with self.subTest(round=round_number):
+                app = self.start(scenario="save_forever.html")
+                window = self.desktop.wait_window(timeout=60)
+                self.assertNotIn("error", self.server.wait_report("saving", timeout=60))
+                # Each save now writes one of two different records.
+                for width, height in sizes:
+                    self.desktop.run("xdotool", "windowsize", window, str(width), str(height))
+                time.sleep(rng.uniform(0, 0.5))
+                app.kill()
+                self.desktop.wait_no_window(timeout=30)
+
+                names = sorted(path.name for path in self.state_dir.iterdir())
+                self.assertIn(".window-state.json", names)
+                saved = json.loads(self.state_file().read_text())
+                self.assertEqual(set(saved["main"]), fields)
+                # A leftover of the interrupted write carries a name the
+                # reader never opens, and the next save clears it.
+                for name in names:
+                    self.assertTrue(name == ".window-state.json" or name.startswith(".window-state.json.tmp-"), name)
+
+        # The next run's first save sweeps away what the kills left behind.
+        app = self.start(scenario="save_forever.html")
+        self.assertNotIn("error", self.server.wait_report("saving", timeout=60))
+        self.assertEqual(app.terminate(), 0)
+        self.assertEqual(sorted(path.name for path in self.state_dir.iterdir()), [".window-state.json"])
