@@ -1,5 +1,6 @@
 #include "bridge/ipc_reply.h"
 
+#include "base/base64.h"
 #include "bridge/ipc_request.h"
 
 namespace tessik::bridge {
@@ -55,10 +56,14 @@ shell::SchemeResponse options_reply() {
     return response;
 }
 
+std::string array_buffer_expression(const Bytes& bytes) {
+    return "Uint8Array.from(atob(\"" + base::base64_encode(bytes) + "\"), (c) => c.charCodeAt(0)).buffer";
+}
+
 std::string callback_delivery(std::uint32_t id, const Payload& value) {
     std::string argument;
     if (const auto* bytes = std::get_if<Bytes>(&value)) {
-        argument = "new Uint8Array(" + json_text(Json(*bytes)) + ").buffer";
+        argument = array_buffer_expression(*bytes);
     } else {
         argument = json_text(std::get<Json>(value));
     }

@@ -24,6 +24,12 @@ shell::SchemeResponse transport_failure(int status, const std::string& text);
 
 shell::SchemeResponse options_reply();
 
+// A script expression, for the bridge's own script world, that makes an
+// ArrayBuffer of the bytes. They travel as base64: a third larger than the
+// bytes, where a list of numbers would be three to four times larger and
+// slow to parse.
+std::string array_buffer_expression(const Bytes& bytes);
+
 // The arguments of a "callback" delivery (see PageDocuments): the page's
 // runCallback(id, value); raw bytes arrive as an ArrayBuffer, as they do on
 // the scheme path.

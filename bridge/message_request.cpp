@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "base/base64.h"
 #include "web/url.h"
 
 namespace tessik::bridge {
@@ -67,7 +68,16 @@ MessageParse parse_script_message(const shell::ScriptMessage& message) {
     request.document = parse.document;
     request.request_url = url;
     auto payload = object.find("payload");
-    if (payload != object.end() && !payload->is_null()) request.body = std::move(*payload);
+    if (auto bytes = object.find(bytes_property); bytes != object.end()) {
+        auto decoded = bytes->is_string() ? base::base64_decode(bytes->get_ref<const std::string&>()) : std::nullopt;
+        if (!decoded) {
+            parse.request = fail("the message's bytes are not base64");
+            return parse;
+        }
+        request.body = Json(std::move(*decoded));
+    } else if (payload != object.end() && !payload->is_null()) {
+        request.body = std::move(*payload);
+    }
     request.headers = option_headers(object);
     parse.request = std::move(request);
     return parse;

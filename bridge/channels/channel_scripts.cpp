@@ -1,5 +1,6 @@
 #include "bridge/channels/channel_scripts.h"
 
+#include "bridge/ipc_reply.h"
 #include "bridge/script_template.h"
 
 namespace tessik::bridge {
@@ -25,9 +26,8 @@ Expected<std::string> channel_message_delivery(const ChannelMessage& where, Payl
     if (const auto* value = std::get_if<Json>(&message)) json = script_json(*value);
     switch (channel_delivery(message, json)) {
         case ChannelDelivery::DirectRaw:
-            return callback_call(where.channel_id, "{ message: new Uint8Array(" +
-                                                       script_json(Json(std::get<Bytes>(message))) +
-                                                       ").buffer, index: " + index + " }");
+            return callback_call(where.channel_id, "{ message: " + array_buffer_expression(std::get<Bytes>(message)) +
+                                                       ", index: " + index + " }");
         case ChannelDelivery::DirectJson:
             return callback_call(where.channel_id, "{ message: " + json + ", index: " + index + " }");
         case ChannelDelivery::Fetch: break;

@@ -61,6 +61,16 @@
     );
   }
 
+  // Bytes travel to the host as base64, a third larger, instead of a list
+  // of numbers three to four times larger.
+  function base64(bytes) {
+    const chunks = [];
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      chunks.push(String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000)));
+    }
+    return btoa(chunks.join(""));
+  }
+
   function sendByMessage(request) {
     const given = JSON.parse(request.options);
     const options = Object.assign({}, given !== null && typeof given === "object" ? given : {}, {
@@ -68,8 +78,9 @@
     });
     if (request.headers.length > 0) options.headers = Object.fromEntries(request.headers);
     let payload;
+    let bytes;
     if (request.raw) {
-      payload = Array.from(ArrayBuffer.isView(request.body) ? new Uint8Array(request.body.buffer,
+      bytes = base64(ArrayBuffer.isView(request.body) ? new Uint8Array(request.body.buffer,
         request.body.byteOffset, request.body.byteLength) : new Uint8Array(request.body));
     } else if (request.body !== "") {
       payload = JSON.parse(request.body);
@@ -81,6 +92,7 @@
         error: request.error,
         options,
         payload,
+        __tessikBytes: bytes,
         __tessikInvokeKey: invokeKey,
         __tessikDocument: documentToken,
         __tessikUrl: location.href,

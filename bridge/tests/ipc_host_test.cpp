@@ -381,11 +381,31 @@ TEST_F(IpcHostTest, MessagesAreAnsweredInTheSendingDocument) {
     EXPECT_FALSE(last.header("Tessik-Invoke-Key"));
     EXPECT_EQ(last.document, documents->document("main", kDocument));
     EXPECT_EQ(post(message("plugin:autostart|disable")),
-              std::vector<std::string>{delivered("\"callback\", 21, new Uint8Array([1,2,3]).buffer")});
+              std::vector<std::string>{delivered("\"callback\", 21, Uint8Array.from(atob(\"AQID\"), (c) => c.charCodeAt(0)).buffer")});
     EXPECT_EQ(post(message("plugin:autostart|is_enabled")),
               std::vector<std::string>{delivered(R"("callback", 22, "command is_enabled missing required key flag")")});
     EXPECT_EQ(post(message("plugin:app|version", nullptr)),
               std::vector<std::string>{delivered(R"("callback", 21, "1.0.0")")});
+}
+
+// Bytes cross the message path as base64 and reach the command as the list
+// of numbers that path has always given; anything but base64 runs nothing.
+TEST_F(IpcHostTest, MessageBytesArriveAsTheirNumbers) {
+    auto raw = [&](Json bytes) {
+        Json sent = message("plugin:autostart|enable");
+        sent.erase("payload");
+        sent["__tessikBytes"] = std::move(bytes);
+        return post(sent);
+    };
+    EXPECT_EQ(raw("AQL/"), std::vector<std::string>{delivered(R"("callback", 21, [1,2,255])")});
+    EXPECT_EQ(runs, 1);
+    for (const Json& bad : {Json("AQL"), Json("AQ L/"), Json(12), Json::array({1, 2})}) {
+        SCOPED_TRACE(bad.dump());
+        auto delivered_now = raw(bad);
+        ASSERT_EQ(delivered_now.size(), 1u);
+        EXPECT_NE(delivered_now[0].find("\"callback\", 22"), std::string::npos) << delivered_now[0];
+    }
+    EXPECT_EQ(runs, 1);
 }
 
 TEST_F(IpcHostTest, MessagesAreCheckedAgainstTheSendingDocumentNotTheWebView) {

@@ -44,6 +44,7 @@ function page({ respond = () => reply("null", { "Content-Type": "application/jso
   const intervals = [];
   const bus = new EventTarget();
   const shared = { ArrayBuffer, Uint8Array, Uint16Array, Uint32Array, Map, Headers, Response, crypto: globalThis.crypto,
+    atob, btoa,
     CustomEvent };
   const console = { warn: (...args) => warnings.push(args.join(" ")), error: (...args) => warnings.push(args.join(" ")) };
   function world(extra) {
@@ -221,7 +222,8 @@ test("a blocked scheme falls back to the message handler once and for all", asyn
   assert.equal(p.fetches.length, 1, "later calls skip the scheme");
   const raw = JSON.parse(p.posted[1]);
   assert.equal(raw.options.customProtocolIpcBlocked, true);
-  assert.deepEqual(raw.payload, [1, 2, 255]);
+  assert.equal(raw.payload, undefined);
+  assert.equal(raw.__tessikBytes, "AQL/", "bytes travel as base64");
   deliver(raw.__tessikDocument, "callback", raw.error, "refused");
   await assert.rejects(second, (reason) => reason === "refused");
 });
