@@ -30,9 +30,12 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 echo "No display: running under Xvfb and taking a screenshot."
-exec 3< <(Xvfb -displayfd 1 -screen 0 1600x1000x24 -nolisten tcp 2>/dev/null)
-read -r display <&3
-pids+=("$(pgrep -n Xvfb)")
+# The process substitution runs Xvfb itself, so $! is the server this run
+# started and never another one on the machine.
+exec 3< <(exec Xvfb -displayfd 1 -screen 0 1600x1000x24 -nolisten tcp 2>/dev/null)
+xvfb=$!
+pids+=("$xvfb")
+read -r -t 30 display <&3 || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$display" GDK_BACKEND=x11 NO_AT_BRIDGE=1
 export WEBKIT_DISABLE_COMPOSITING_MODE=1 WEBKIT_DISABLE_DMABUF_RENDERER=1 LIBGL_ALWAYS_SOFTWARE=1
 # A private session bus, so this run does not meet another Tessik.
