@@ -3,6 +3,7 @@
 // the user, so permission is whatever it reports.
 (function () {
   const invoke = window.__tessikBridge.invoke;
+  const later = window.setTimeout;
   let permission = "default";
 
   // Takes options (a fresh object when there are none), names it after
@@ -34,7 +35,12 @@
 
   window.Notification = Notification;
 
-  invoke("plugin:notification|is_permission_granted").then((granted) => {
-    permission = granted === null ? "default" : granted ? "granted" : "denied";
-  });
+  // Asked in a task of its own: the scripts of the bridge's own world, which
+  // carry the request to the host, are not always in place yet while this
+  // one runs, and a request made before they are is lost.
+  later(() => {
+    invoke("plugin:notification|is_permission_granted").then((granted) => {
+      permission = granted === null ? "default" : granted ? "granted" : "denied";
+    });
+  }, 0);
 })();

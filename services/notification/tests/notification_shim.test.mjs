@@ -10,6 +10,7 @@ const shim = readFileSync(process.env.TESSIK_NOTIFICATION_SHIM, "utf8");
 function page(answers = {}) {
   const calls = [];
   const sandbox = {
+    setTimeout,
     __tessikBridge: {
       invoke: (cmd, payload) => {
         calls.push({ cmd, payload });
@@ -22,15 +23,16 @@ function page(answers = {}) {
   const context = vm.createContext(sandbox);
   const run = (code) => vm.runInContext(code, context);
   run(shim);
-  // Lets the answers to calls made so far arrive.
-  const settle = () => new Promise((resolve) => setImmediate(resolve));
+  // Lets the tasks the shim queued run, and the answers to its calls arrive.
+  const settle = () => new Promise((resolve) => setTimeout(() => setImmediate(resolve), 0));
   return { run, calls, settle };
 }
 
 const notify = (calls) => calls.filter((call) => call.cmd === "plugin:notification|notify");
 
-test("a title alone sends data whose only member is the title", () => {
+test("a title alone sends data whose only member is the title", async () => {
   const p = page({ "plugin:notification|is_permission_granted": true });
+  await p.settle();
   p.run('Notification("Hi")');
   p.run("new Notification('Hi', undefined)");
   assert.deepEqual(notify(p.calls).map((call) => JSON.stringify(call.payload)), [
@@ -63,9 +65,11 @@ test("new gives an empty object", () => {
 test("permission follows the host's answer to is_permission_granted", async () => {
   for (const [granted, expected] of [[true, "granted"], [false, "denied"], [null, "default"]]) {
     const p = page({ "plugin:notification|is_permission_granted": granted });
-    assert.equal(p.calls[0].cmd, "plugin:notification|is_permission_granted");
+    // Not while the script loads: the bridge's own world may not be there yet.
+    assert.deepEqual(p.calls, []);
     assert.equal(p.run("Notification.permission"), "default");
     await p.settle();
+    assert.deepEqual(p.calls.map((call) => call.cmd), ["plugin:notification|is_permission_granted"]);
     assert.equal(p.run("Notification.permission"), expected, String(granted));
   }
 });
