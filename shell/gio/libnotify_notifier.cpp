@@ -3,7 +3,6 @@
 #include <gio/gio.h>
 #include <libnotify/notify.h>
 
-#include <algorithm>
 #include <cstring>
 #include <utility>
 
