@@ -55,7 +55,11 @@ tessik::bridge::DesktopAccess linux_desktop(const tessik::app::BuildSettings& se
     access.file_manager = std::shared_ptr<shell::FileManager>(
         new shell::gio::DbusFileManager(*access.launcher),
         [launcher = access.launcher](shell::FileManager* manager) { delete manager; });
-    access.notifier = std::make_shared<shell::gio::LibnotifyNotifier>(product, settings.identifier);
+    // Every notification carries the program's own icon, whatever the page asks.
+    shell::gio::NotificationIcon icon{32, 32, {tessik::app::embedded::default_window_icon,
+                                               tessik::app::embedded::default_window_icon +
+                                                   tessik::app::embedded::default_window_icon_size}};
+    access.notifier = std::make_shared<shell::gio::LibnotifyNotifier>(product, settings.identifier, std::move(icon));
     if (auto config = tessik::base::xdg_config_home()) {
         access.autostart = std::make_shared<shell::XdgAutostartStore>(*config, product);
     }

@@ -1,5 +1,6 @@
 #include "app/plugins.h"
 
+#include "services/notification/notification_plugin.h"
 #include "window/state/window_state_plugin.h"
 
 namespace tessik::app {
@@ -18,7 +19,8 @@ PluginRegistry application_plugins(shell::Shell& shell, const BuildSettings& set
     PluginRegistry registry;
     registry.add(named("deep-link"));
     registry.add(named("opener"));
-    registry.add(named("notification"));
+    registry.add(services::notification::make_notification_plugin(
+        {.product_name = "Tessik", .bring_forward = [&shell] { bring_back_main_window(shell); }}));
     registry.add(named("process"));
     registry.add(window::make_window_state_plugin(shell, settings.identifier));
     registry.add(named("autostart"));

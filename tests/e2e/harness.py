@@ -368,3 +368,86 @@ class EndToEnd(unittest.TestCase):
     @property
     def state_dir(self):
         return self.desktop.home / ".config" / IDENTIFIER
+
+
+# --- Notification daemon -----------------------------------------------------
+# Only the notification tests start one: dunst on the test's display, in the
+# test's private D-Bus session, driven and read through dunstctl.
+
+class NotificationDaemon:
+    """dunst with a configuration of its own: notifications never time out,
+    the body is read as markup (so it announces "body-markup"), and its
+    context menu is a script that chooses the action titled as told."""
+
+    def __init__(self, desktop, timeout=30):
+        self.desktop = desktop
+        folder = desktop.home / "dunst"
+        folder.mkdir()
+        self._choice = folder / "choice"
+        picker = folder / "pick-action"
+        # dunst offers each action as a line "#<title> (<summary>) [<id>,<key>]".
+        picker.write_text(f'#!/bin/sh\ngrep -F -m1 "#$(cat {self._choice}) ("\n')
+        picker.chmod(0o755)
+        config = folder / "dunstrc"
+        config.write_text(
+            "[global]\n"
+            "    markup = full\n"
+            f"    dmenu = {picker}\n"
+            "    history_length = 100\n"
+            "[urgency_low]\n    timeout = 0\n"
+            "[urgency_normal]\n    timeout = 0\n"
+            "[urgency_critical]\n    timeout = 0\n")
+        self.log_path = folder / "dunst.log"
+        with open(self.log_path, "w") as log:
+            self.process = subprocess.Popen(["dunst", "-config", str(config)], env=desktop.env,
+                                            stdout=log, stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + timeout
+        while self._ctl("debug", check=False).returncode != 0:
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.stop()
+                raise AssertionError(f"dunst did not take the bus name: {self.log_path.read_text(errors='replace')}")
+            time.sleep(0.1)
+
+    def _ctl(self, *args, check=True):
+        return self.desktop.run("dunstctl", *args, check=check)
+
+    def displayed(self):
+        return int(self._ctl("count", "displayed").stdout.strip())
+
+    def wait_displayed(self, count, timeout=30):
+        deadline = time.monotonic() + timeout
+        while self.displayed() != count:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"dunst does not show {count} notification(s) after {timeout}s "
+                                     f"but {self.displayed()}")
+            time.sleep(0.1)
+
+    def history(self):
+        """The notifications dunst has closed, newest first, as plain dicts
+        (summary, body, appname, ...)."""
+        data = json.loads(self._ctl("history").stdout)["data"][0]
+        return [{key: value["data"] for key, value in entry.items()} for entry in data]
+
+    def default_action(self, position=0):
+        """The user clicks the notification shown at position."""
+        self._ctl("action", str(position))
+
+    def choose_action(self, title):
+        """The user picks the action titled so from the context menu."""
+        self._choice.write_text(title)
+        self._ctl("context")
+
+    def close_last(self):
+        self._ctl("close")
+
+    def close_all(self):
+        self._ctl("close-all")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()

@@ -113,7 +113,7 @@ protected:
             [](const std::string& method, GVariant* parameters) -> GVariant* {
                 if (method == "Notify") return g_variant_new("(u)", ++s_last_id);
                 if (method == "GetCapabilities") {
-                    const gchar* caps[] = {"actions", "body", nullptr};
+                    const gchar* caps[] = {"actions", "body", s_body_markup ? "body-markup" : nullptr, nullptr};
                     return g_variant_new("(^as)", caps);
                 }
                 if (method == "GetServerInformation") return g_variant_new("(ssss)", "fake", "tessik", "1", "1.2");
@@ -138,30 +138,95 @@ protected:
         return true;
     }
 
+    // The Notify calls the daemon has had, oldest first.
+    static std::vector<std::string> notify_calls() {
+        std::vector<std::string> found;
+        for (const auto& call : s_daemon->calls()) {
+            if (call.starts_with("Notify ")) found.push_back(call);
+        }
+        return found;
+    }
+
     static inline std::atomic<guint32> s_last_id{0};
+    static inline std::atomic<bool> s_body_markup{false};
     static inline BusService* s_daemon = nullptr;
-    LibnotifyNotifier m_notifier{"Tessik", "com.tessik.desktop.test"};
+    LibnotifyNotifier m_notifier{"Tessik", "com.tessik.desktop.test", {1, 2, {1, 2, 3, 4, 250, 251, 252, 253}}};
 };
 
 TEST_F(NotifierTest, PostsTitleBodyButtonsAndHints) {
     Notification notification{"7", "Hello", "World", "message-new-instant", {{"default", "Page default"}, {"later", "Later"}}};
     auto posted = m_notifier.post(notification, [](const NotificationResponse&) {});
     ASSERT_TRUE(posted.has_value()) << posted.error().message;
-    std::vector<std::string> notify_calls;
-    for (const auto& call : s_daemon->calls()) {
-        if (call.starts_with("Notify ")) notify_calls.push_back(call);
-    }
-    ASSERT_EQ(notify_calls.size(), 1u);
-    const std::string& call = notify_calls[0];
+    ASSERT_EQ(notify_calls().size(), 1u);
+    const std::string call = notify_calls()[0];
     for (const char* part : {
              "Notify ('Tessik', 0, '', 'Hello', 'World', ",
              // The body click, then each button under a key of our own.
              "['default', 'Hello', 'button-0', 'Page default', 'button-1', 'Later']",
              "'desktop-entry': <'com.tessik.desktop.test'>",
              "'sound-name': <'message-new-instant'>",
+             // The program's icon, 1 x 2 pixels of RGBA.
+             "'image-data': <(1, 2, 4, true, 8, 4, [byte 0x01, 0x02, 0x03, 0x04, 0xfa, 0xfb, 0xfc, 0xfd])>",
          }) {
         EXPECT_NE(call.find(part), std::string::npos) << part << " in " << call;
     }
+    // Without a sound, no sound hint: the daemon plays nothing.
+    ASSERT_TRUE(m_notifier.post({"8", "Quiet", "", std::nullopt, {}}, [](const NotificationResponse&) {}));
+    EXPECT_EQ(notify_calls().back().find("sound-name"), std::string::npos) << notify_calls().back();
+}
+
+TEST_F(NotifierTest, EscapesTheBodyOnlyForADaemonThatReadsMarkup) {
+    struct Case {
+        bool body_markup;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {true, "'&lt;b&gt;x&lt;/b&gt; &amp;amp;'"},
+        {false, "'<b>x</b> &amp;'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body_markup ? "body-markup" : "plain body");
+        s_body_markup = c.body_markup;
+        ASSERT_TRUE(m_notifier.post({"m", "<i>Title</i>", "<b>x</b> &amp;", std::nullopt, {}},
+                                    [](const NotificationResponse&) {}));
+        const std::string call = notify_calls().back();
+        // The title is plain text to every daemon and goes as it is.
+        EXPECT_NE(call.find(std::string("'<i>Title</i>', ") + c.sent), std::string::npos) << call;
+    }
+    s_body_markup = false;
+}
+
+TEST_F(NotifierTest, ANotifierThatGoesLetsGoOfItsNotifications) {
+    bool heard = false;
+    guint32 id = 0;
+    {
+        LibnotifyNotifier notifier{"Tessik", "com.tessik.desktop.test"};
+        ASSERT_TRUE(notifier.post({"gone", "Title", "", std::nullopt, {}}, [&](const NotificationResponse&) { heard = true; }));
+        id = s_last_id;
+    }
+    // The daemon answers after all: nobody is left to hear it. A second
+    // notification, answered the same way, shows the answers arrive.
+    bool control = false;
+    ASSERT_TRUE(m_notifier.post({"kept", "Title", "", std::nullopt, {}}, [&](const NotificationResponse&) { control = true; }));
+    s_daemon->emit("ActionInvoked", g_variant_new("(us)", id, "default"));
+    s_daemon->emit("NotificationClosed", g_variant_new("(uu)", id, 2u));
+    s_daemon->emit("ActionInvoked", g_variant_new("(us)", guint32(s_last_id), "default"));
+    ASSERT_TRUE(run_until([&] { return control; }));
+    EXPECT_FALSE(heard);
+}
+
+// No daemon on the bus at all: posting fails with a clear reason, and
+// nothing is left behind to answer.
+TEST_F(BusTest, WithoutADaemonPostingFailsWithAClearReason) {
+    LibnotifyNotifier notifier{"Tessik", "com.tessik.desktop.test"};
+    bool heard = false;
+    auto posted = notifier.post({"1", "Title", "Body", std::nullopt, {}}, [&](const NotificationResponse&) { heard = true; });
+    ASSERT_FALSE(posted.has_value());
+    EXPECT_TRUE(posted.error().message.starts_with("no notification service on the session bus"))
+        << posted.error().message;
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    EXPECT_FALSE(heard);
 }
 
 TEST_F(NotifierTest, ReportsEachResponseOnce) {
