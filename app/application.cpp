@@ -58,7 +58,11 @@ Status Application::build(const BuiltinValues& values) {
 }
 
 int Application::run() {
-    return m_shell.run([this](const shell::RunEvent& event) { on_run_event(event); });
+    int code = m_shell.run([this](const shell::RunEvent& event) { on_run_event(event); });
+    for (auto& plugin : m_plugins.plugins()) {
+        if (plugin.on_loop_ended) code = plugin.on_loop_ended(code);
+    }
+    return code;
 }
 
 void Application::on_run_event(const shell::RunEvent& event) {

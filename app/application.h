@@ -53,7 +53,8 @@ public:
     // Initialises the plugins in registration order, then installs the menu.
     Status build(const BuiltinValues& values);
 
-    // Hands the main thread to the event loop; returns the exit code.
+    // Hands the main thread to the event loop, then lets the plugins see its
+    // end; returns the exit code the process ends with.
     int run();
 
     const PluginRegistry& plugins() const { return m_plugins; }

@@ -56,9 +56,7 @@ tessik::bridge::DesktopAccess linux_desktop(const tessik::app::BuildSettings& se
         new shell::gio::DbusFileManager(*access.launcher),
         [launcher = access.launcher](shell::FileManager* manager) { delete manager; });
     access.notifier = std::make_shared<shell::gio::LibnotifyNotifier>(product, settings.identifier);
-    if (auto config = tessik::base::xdg_config_home()) {
-        access.autostart = std::make_shared<shell::XdgAutostartStore>(*config, product);
-    }
+    access.autostart = std::make_shared<shell::XdgAutostartStore>(product);
     access.relauncher = std::make_shared<shell::gio::GioRelauncher>();
     return access;
 }
