@@ -158,8 +158,6 @@ public:
 
 private:
     void create_web_context();
-    // Lets go of the single-instance name once the loop has ended.
-    void release_name();
 
     std::thread::id m_main_thread;
     std::vector<std::string> m_arguments;

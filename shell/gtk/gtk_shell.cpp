@@ -312,26 +312,12 @@ int GtkShell::run(RunEventHandler handler) {
     std::vector<char*> argv{const_cast<char*>(m_arguments.empty() ? "tessik" : m_arguments[0].c_str())};
     for (auto& url : urls) argv.push_back(url.data());
     argv.push_back(nullptr);
+    // When this returns GApplication has given up the single-instance name
+    // (GLib 2.74 does so at the end of its run), so a program started from
+    // now on, a restart among them, is an instance of its own rather than a
+    // launch handed to this one, whose loop no longer listens.
     int status = g_application_run(G_APPLICATION(m_application), static_cast<int>(argv.size() - 1), argv.data());
-    release_name();
     return m_exiting ? m_exit_code : status;
-}
-
-void GtkShell::release_name() {
-    GApplication* application = G_APPLICATION(m_application);
-    if (!g_application_get_is_registered(application) || g_application_get_is_remote(application)) return;
-    GDBusConnection* bus = g_application_get_dbus_connection(application);
-    if (!bus) return;
-    // GApplication gives the name up only when it is finalised, which this
-    // program never waits for. Until then a new launch (a restart among
-    // them) would find the name taken, hand itself to this instance, whose
-    // loop no longer listens, and be lost. Failing here changes nothing:
-    // the name goes with the process anyway.
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
-        g_variant_new("(s)", m_options.application_id.c_str()), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000,
-        nullptr, nullptr);
-    if (reply) g_variant_unref(reply);
 }
 
 Expected<bool> GtkShell::quit_running_instance() {

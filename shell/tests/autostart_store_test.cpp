@@ -60,6 +60,8 @@ const Profile profiles[] = {
      "Library/LaunchAgents/Tessik.plist", macos::launch_agent_plist},
 };
 
+void PrintTo(const Profile& profile, std::ostream* out) { *out << profile.name; }
+
 class AutostartStoreTest : public testing::TestWithParam<Profile> {
 protected:
     void SetUp() override {

@@ -1,9 +1,9 @@
 """Start at login: the page switches it on, and the desktop's start from the
 entry keeps the window hidden."""
 import json
-import os
 import shlex
 import stat
+import subprocess
 import unittest
 
 import programs
@@ -45,7 +45,10 @@ class Autostart(EndToEnd):
 
         # The session starts the entry as GIO does.
         self.server.scenario = "blank.html"
-        self.desktop.run("gio", "launch", str(self.entry()))
+        # Not through a pipe: the program started would hold it open.
+        launched = subprocess.run(["gio", "launch", str(self.entry())], env=self.desktop.env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=20)
+        self.assertEqual(launched.returncode, 0)
         pids = programs.wait_for(self.desktop.home, lambda pids: len(pids) == 1, "the start from the entry")
         self.assertEqual(programs.arguments(pids[0]), [programs.BINARY, "--at-login"])
         self.server.wait_report("loaded", timeout=60)

@@ -12,6 +12,7 @@
 #include "bridge/plugin_context.h"
 #include "services/autostart/autostart_plugin.h"
 #include "services/autostart/login_item.h"
+#include "shell/fake/fake_desktop.h"
 #include "shell/fake/fake_shell.h"
 #include "shell/macos/launch_agent.h"
 #include "shell/xdg_autostart.h"
@@ -38,6 +39,8 @@ const Profile profiles[] = {
     {"LaunchAgent", [] { return std::make_shared<shell::macos::LaunchAgentStore>("Tessik"); },
      "Library/LaunchAgents/Tessik.plist"},
 };
+
+void PrintTo(const Profile& profile, std::ostream* out) { *out << profile.name; }
 
 class Autostart : public testing::TestWithParam<Profile> {
 protected:
