@@ -66,7 +66,11 @@ int Application::run() {
     if (auto status = build(); !status) return fatal("error while building Tessik: " + status.error().message, 1);
     // The message handler must be known before the setup step makes the window.
     install_bridge(*key, std::move(*grant));
-    return m_shell.run([this](const shell::RunEvent& event) { on_run_event(event); });
+    int code = m_shell.run([this](const shell::RunEvent& event) { on_run_event(event); });
+    for (auto& plugin : m_plugins.plugins()) {
+        if (plugin.on_loop_ended) code = plugin.on_loop_ended(code);
+    }
+    return code;
 }
 
 Expected<permissions::PermissionGrant> Application::build_values_and_grant() {

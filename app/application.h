@@ -67,8 +67,8 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // Returns the exit code: the loop's, or that of the step that stopped
-    // start-up.
+    // Returns the exit code: that of the step that stopped start-up, or the
+    // loop's as the plugins leave it once they have seen the loop end.
     int run();
 
 private:

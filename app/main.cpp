@@ -60,9 +60,7 @@ tessik::bridge::DesktopAccess linux_desktop(const tessik::app::BuildSettings& se
                                                tessik::app::embedded::default_window_icon +
                                                    tessik::app::embedded::default_window_icon_size}};
     access.notifier = std::make_shared<shell::gio::LibnotifyNotifier>(product, settings.identifier, std::move(icon));
-    if (auto config = tessik::base::xdg_config_home()) {
-        access.autostart = std::make_shared<shell::XdgAutostartStore>(*config, product);
-    }
+    access.autostart = std::make_shared<shell::XdgAutostartStore>(product);
     access.relauncher = std::make_shared<shell::gio::GioRelauncher>();
     return access;
 }

@@ -1,6 +1,9 @@
 #include "app/plugins.h"
 
+#include "services/autostart/autostart_plugin.h"
+#include "services/deep_link/deep_link_plugin.h"
 #include "services/notification/notification_plugin.h"
+#include "services/process/process_plugin.h"
 #include "window/state/window_state_plugin.h"
 
 namespace tessik::app {
@@ -17,13 +20,13 @@ bridge::Plugin named(const char* name) {
 
 PluginRegistry application_plugins(shell::Shell& shell, const BuildSettings& settings) {
     PluginRegistry registry;
-    registry.add(named("deep-link"));
+    registry.add(services::make_deep_link_plugin());
     registry.add(named("opener"));
     registry.add(services::notification::make_notification_plugin(
         {.product_name = "Tessik", .bring_forward = [&shell] { bring_back_main_window(shell); }}));
-    registry.add(named("process"));
+    registry.add(services::make_process_plugin());
     registry.add(window::make_window_state_plugin(shell, settings.identifier));
-    registry.add(named("autostart"));
+    registry.add(services::make_autostart_plugin());
     return registry;
 }
 

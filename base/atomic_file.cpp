@@ -76,14 +76,17 @@ bool is_temporary_of(std::string_view candidate, std::string_view name) {
 }  // namespace
 
 Status write_file_atomically(const std::filesystem::path& path, std::string_view contents) {
+    return write_file_atomically(path, contents, mode_for(path));
+}
+
+Status write_file_atomically(const std::filesystem::path& path, std::string_view contents, mode_t mode) {
     std::string temporary = path.string() + std::string(temporary_infix) + std::string(random_length, 'X');
-    const mode_t mode = mode_for(path);
     int fd = mkstemp(temporary.data());
     if (fd < 0) return unexpected(os_error("cannot create a temporary file for", path));
     // Held until the file is renamed and closed: a start that cleans up
     // after crashed writers leaves a locked file alone.
     flock(fd, LOCK_EX);
-    // mkstemp makes 0600.
+    // mkstemp makes 0600; fchmod is not subject to the mask.
     fchmod(fd, mode);
 
     auto abandon = [&](const std::string& what) {

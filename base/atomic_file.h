@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string_view>
 
@@ -15,6 +17,12 @@ namespace tessik::base {
 // file-creation mask. On failure the old file is untouched and no temporary
 // file is left behind.
 Status write_file_atomically(const std::filesystem::path& path, std::string_view contents);
+
+// The same, for a file that must have exactly mode whatever the
+// file-creation mask and whatever the file it replaces had: one that
+// another program acts on, where a mode left writable by others would let
+// them choose what it does.
+Status write_file_atomically(const std::filesystem::path& path, std::string_view contents, mode_t mode);
 
 // Removes the temporary files that write_file_atomically left next to path
 // when the process died while writing. A write going on meanwhile, in this

@@ -26,6 +26,11 @@ struct Plugin {
     std::function<Status(PluginContext&)> initialise;
     std::function<void(shell::Window&)> on_window_created;
     std::function<void(const shell::RunEvent&)> on_run_event;
+    // Called on the main thread once the event loop has ended and the shell
+    // has let go of what makes this the running instance, so that a program
+    // started now is a new instance of its own. Takes the exit code so far
+    // and returns the one the process ends with.
+    std::function<int(int exit_code)> on_loop_ended;
 };
 
 }  // namespace tessik::bridge

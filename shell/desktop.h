@@ -87,27 +87,44 @@ struct LoginEntry {
 
 // The file that makes the desktop start the program at login. The store
 // writes, reads and removes it whole; deciding what to write is the
-// caller's business.
+// caller's business. It finds its folder under the home directory anew for
+// each call, so a store made at start-up follows the environment as the
+// calls find it.
 class AutostartStore {
 public:
     virtual ~AutostartStore() = default;
 
+    // Fails with "Failed to find home directory" when there is none.
     virtual Status write(const LoginEntry& entry) = 0;
-    // Success when there is no entry to remove.
+    // Success when there is no entry to remove, and when there is no home
+    // directory to look in.
     virtual Status remove() = 0;
     // Whether an entry is there, whatever it holds.
     virtual Expected<bool> exists() = 0;
+    // Whether the desktop will act on the entry at login: it is there and
+    // nothing in it switches it off.
+    virtual Expected<bool> enabled() = 0;
     // The entry's text; nothing when there is none.
     virtual Expected<std::optional<std::string>> read() = 0;
 };
+
+// What an autostart store says when it cannot name its folder.
+inline constexpr const char* no_home_directory = "Failed to find home directory";
 
 class Relauncher {
 public:
     virtual ~Relauncher() = default;
 
     // Starts executable with arguments (not counting the program name) and
-    // returns without waiting: the new instance outlives this one.
+    // returns without waiting: the new instance outlives this one. It gets
+    // this process's standard streams and environment, the default action
+    // for every signal, and no other descriptor.
     virtual Status relaunch(const std::filesystem::path& executable, const std::vector<std::string>& arguments) = 0;
+
+    // Runs program with arguments as relaunch does, and waits for it to end:
+    // its exit status, or a failure when it could not run or did not exit
+    // normally.
+    virtual Expected<int> run(const std::filesystem::path& program, const std::vector<std::string>& arguments) = 0;
 };
 
 }  // namespace tessik::shell

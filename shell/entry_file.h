@@ -6,11 +6,20 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "base/expected.h"
 #include "shell/desktop.h"
+
+namespace tessik::shell {
+
+// Where a store finds the base folder of its entry, looked up anew for each
+// call; nothing when there is no home directory to put it under.
+using FolderLookup = std::function<std::optional<std::filesystem::path>()>;
+
+}  // namespace tessik::shell
 
 namespace tessik::shell::entry_file {
 

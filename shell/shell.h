@@ -267,6 +267,16 @@ public:
     // The command line, starting with the program path.
     virtual const std::vector<std::string>& arguments() const = 0;
 
+    // The URL schemes the program takes in; set before run(). A URL of one
+    // of them on the command line is handed over as UrlsOpened (to this
+    // process at start, or by a second launch to the one already running)
+    // instead of staying an ordinary argument; opened URLs of any other
+    // scheme are dropped.
+    virtual void accept_url_schemes(std::vector<std::string> schemes) = 0;
+    // The command line without the program path and without the URLs taken
+    // in that way: what a new start of the program is given again.
+    virtual std::vector<std::string> start_arguments() const = 0;
+
     virtual Expected<Window*> create_window(WindowConfig config) = 0;
     virtual Window* window(std::string_view label) = 0;
     virtual std::vector<Window*> windows() = 0;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/atomic_file.h"
+#include "base/home_dir.h"
 #include "shell/entry_file.h"
 
 namespace tessik::shell {
@@ -43,6 +44,13 @@ std::string exec_argument(std::string_view argument) {
     return out;
 }
 
+std::string_view trimmed(std::string_view text) {
+    constexpr std::string_view blank = " \t\r";
+    const auto first = text.find_first_not_of(blank);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(blank) - first + 1);
+}
+
 }  // namespace
 
 std::string xdg_autostart_entry(const LoginEntry& entry) {
@@ -55,21 +63,72 @@ std::string xdg_autostart_entry(const LoginEntry& entry) {
            "X-GNOME-Autostart-enabled=true\n";
 }
 
-XdgAutostartStore::XdgAutostartStore(std::filesystem::path config_home, const std::string& name)
-    : m_path(std::move(config_home) / "autostart" / (name + ".desktop")) {}
+bool xdg_autostart_switched_off(std::string_view text) {
+    bool in_main_group = false;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        const auto line = trimmed(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (line.starts_with('[')) {
+            in_main_group = line == "[Desktop Entry]";
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (!in_main_group || equals == std::string_view::npos) continue;
+        const auto key = trimmed(line.substr(0, equals));
+        const auto value = trimmed(line.substr(equals + 1));
+        // Session managers read booleans as GLib does, which takes 1 and 0 too.
+        if (key == "Hidden" && (value == "true" || value == "1")) return true;
+        if (key == "X-GNOME-Autostart-enabled" && (value == "false" || value == "0")) return true;
+    }
+    return false;
+}
+
+XdgAutostartStore::XdgAutostartStore(const std::string& name, FolderLookup config_home)
+    : m_file_name(name + ".desktop"), m_config_home(std::move(config_home)) {}
+
+FolderLookup XdgAutostartStore::default_config_home() { return base::xdg_config_home; }
+
+Expected<std::filesystem::path> XdgAutostartStore::path() const {
+    auto config_home = m_config_home();
+    if (!config_home) return fail(no_home_directory);
+    return *config_home / "autostart" / m_file_name;
+}
 
 Status XdgAutostartStore::write(const LoginEntry& entry) {
     if (auto valid = entry_file::check_entry(entry); !valid) return valid;
-    if (auto folder = entry_file::ensure_folder(m_path.parent_path(), 0700, entry_file::Parents::create); !folder) {
+    auto file = path();
+    if (!file) return unexpected(file.error());
+    if (auto folder = entry_file::ensure_folder(file->parent_path(), 0700, entry_file::Parents::create); !folder) {
         return folder;
     }
-    return base::write_file_atomically(m_path, xdg_autostart_entry(entry));
+    // The temporary name ends in neither ".desktop" nor anything a session
+    // manager reads, so a login during the write sees the old entry or none.
+    return base::write_file_atomically(*file, xdg_autostart_entry(entry), 0644);
 }
 
-Status XdgAutostartStore::remove() { return entry_file::remove(m_path); }
+Status XdgAutostartStore::remove() {
+    auto file = path();
+    if (!file) return {};
+    return entry_file::remove(*file);
+}
 
-Expected<bool> XdgAutostartStore::exists() { return entry_file::exists(m_path); }
+Expected<bool> XdgAutostartStore::exists() {
+    auto file = path();
+    if (!file) return unexpected(file.error());
+    return entry_file::exists(*file);
+}
 
-Expected<std::optional<std::string>> XdgAutostartStore::read() { return entry_file::read(m_path); }
+Expected<bool> XdgAutostartStore::enabled() {
+    auto text = read();
+    if (!text) return unexpected(text.error());
+    return text->has_value() && !xdg_autostart_switched_off(**text);
+}
+
+Expected<std::optional<std::string>> XdgAutostartStore::read() {
+    auto file = path();
+    if (!file) return unexpected(file.error());
+    return entry_file::read(*file);
+}
 
 }  // namespace tessik::shell

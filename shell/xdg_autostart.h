@@ -1,9 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "shell/desktop.h"
+#include "shell/entry_file.h"
 
 namespace tessik::shell {
 
@@ -12,22 +15,35 @@ namespace tessik::shell {
 // undo it, so every argument reaches the program exactly as given.
 std::string xdg_autostart_entry(const LoginEntry& entry);
 
+// Whether session managers skip the entry at login: its [Desktop Entry]
+// group says Hidden=true or X-GNOME-Autostart-enabled=false, as desktop
+// settings write when the user switches a login item off.
+bool xdg_autostart_switched_off(std::string_view text);
+
 // The login entry as "<config home>/autostart/<name>.desktop", which
 // session managers read at login. Missing folders are made private (0700),
-// as the rest of the user's configuration is.
+// as the rest of the user's configuration is. The entry is written 0644
+// whatever the file-creation mask: the session runs what it names, so
+// nobody else may change it.
 class XdgAutostartStore final : public AutostartStore {
 public:
-    XdgAutostartStore(std::filesystem::path config_home, const std::string& name);
+    explicit XdgAutostartStore(const std::string& name, FolderLookup config_home = default_config_home());
 
-    const std::filesystem::path& path() const { return m_path; }
+    // The entry's path as the environment gives it now.
+    Expected<std::filesystem::path> path() const;
 
     Status write(const LoginEntry& entry) override;
     Status remove() override;
     Expected<bool> exists() override;
+    Expected<bool> enabled() override;
     Expected<std::optional<std::string>> read() override;
 
+    // $XDG_CONFIG_HOME, else ~/.config.
+    static FolderLookup default_config_home();
+
 private:
-    std::filesystem::path m_path;
+    std::string m_file_name;
+    FolderLookup m_config_home;
 };
 
 }  // namespace tessik::shell

@@ -194,10 +194,63 @@ TEST(Startup, ReactivationBringsTheHiddenWindowBack) {
     EXPECT_TRUE(window->state.focused);
 }
 
+// Starts nothing; notes whether the window-state file was on disk by then.
+class StateCheckingRelauncher final : public shell::Relauncher {
+public:
+    Status relaunch(const std::filesystem::path& executable, const std::vector<std::string>& arguments) override {
+        started.push_back(arguments);
+        state_saved_before = std::filesystem::exists(std::filesystem::path(std::getenv("HOME")) / ".config" /
+                                                     "com.example.tessik" / ".window-state.json");
+        program = executable;
+        return {};
+    }
+    Expected<int> run(const std::filesystem::path&, const std::vector<std::string>&) override { return 1; }
+
+    std::vector<std::vector<std::string>> started;
+    std::filesystem::path program;
+    bool state_saved_before = false;
+};
+
+TEST(Startup, ARestartStartsTheProgramAgainOnlyAfterTheLoopAndTheStateFile) {
+    std::filesystem::remove(std::filesystem::path(std::getenv("HOME")) / ".config" / "com.example.tessik" /
+                            ".window-state.json");
+    shell::fake::FakeShell shell({"tessik", "--at-login", "app.tessik://item/1"});
+    auto relauncher = std::make_shared<StateCheckingRelauncher>();
+    DesktopServices desktop;
+    desktop.access.relauncher = relauncher;
+    StartupHooks hooks;
+    hooks.fatal = [](const FatalStop& stop) { FAIL() << stop.message; };
+    bridge::Command restart_command;
+    shell.while_running = [&](shell::fake::FakeShell& running) {
+        bridge::InvokeRequest request;
+        request.plugin = "process";
+        request.command = "restart";
+        bridge::CommandContext context(request, running);
+        // The shipped process plugin's command, as the page reaches it.
+        ASSERT_TRUE(restart_command.handler);
+        auto result = restart_command(context);
+        ASSERT_TRUE(result) << result.error().message;
+        EXPECT_TRUE(relauncher->started.empty());
+    };
+    hooks.make_plugins = [&](shell::Shell& s) {
+        auto registry = application_plugins(s, test_settings());
+        for (const auto& plugin : registry.plugins()) {
+            if (plugin.name == "process") restart_command = plugin.commands.at("restart");
+        }
+        return registry;
+    };
+    // The restart's own exit code never becomes the process status.
+    EXPECT_EQ(run_program(shell, test_settings(), std::move(desktop), hooks), 0);
+    EXPECT_EQ(shell.exit_code, 2147483647);
+    EXPECT_EQ(relauncher->started, std::vector<std::vector<std::string>>{{"--at-login"}});
+    EXPECT_EQ(relauncher->program, std::filesystem::canonical("/proc/self/exe"));
+    EXPECT_TRUE(relauncher->state_saved_before);
+}
+
 TEST(PluginRegistry, ASecondPluginOfTheSameNameReplacesTheFirstInPlace) {
     PluginRegistry registry;
-    for (const char* name : {"a", "b", "c"}) registry.add(bridge::Plugin{name, {}, {}, {}, {}, {}});
-    registry.add(bridge::Plugin{"b", {}, "replaced", {}, {}, {}});
+    for (const char* name : {"a", "b", "c"}) registry.add(bridge::Plugin{name, {}, {}, {}, {}, {}, {}});
+    registry.add(bridge::Plugin{"b", {}, "replaced", {}, {}, {}, {}});
     EXPECT_EQ(registry.names(), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(registry.plugins()[1].page_script, "replaced");
 }

@@ -70,6 +70,11 @@ Expected<bool> FakeAutostartStore::exists() {
     return text.has_value();
 }
 
+Expected<bool> FakeAutostartStore::enabled() {
+    if (read_failure) return unexpected(*read_failure);
+    return text.has_value() && !switched_off;
+}
+
 Expected<std::optional<std::string>> FakeAutostartStore::read() {
     if (read_failure) return unexpected(*read_failure);
     return text;
@@ -78,6 +83,11 @@ Expected<std::optional<std::string>> FakeAutostartStore::read() {
 Status FakeRelauncher::relaunch(const std::filesystem::path& executable, const std::vector<std::string>& arguments) {
     relaunched.push_back({executable, arguments});
     return outcome(failure);
+}
+
+Expected<int> FakeRelauncher::run(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+    ran.push_back({program, arguments});
+    return run_outcome;
 }
 
 }  // namespace tessik::shell::fake

@@ -62,9 +62,13 @@ public:
     Status write(const LoginEntry& entry) override;
     Status remove() override;
     Expected<bool> exists() override;
+    // There and not switched off.
+    Expected<bool> enabled() override;
     Expected<std::optional<std::string>> read() override;
 
     std::optional<std::string> text;
+    // As a desktop's settings do to an entry the user turned off.
+    bool switched_off = false;
     std::vector<LoginEntry> written;
     std::size_t removals = 0;
     std::optional<Error> write_failure;
@@ -81,9 +85,13 @@ public:
     };
 
     Status relaunch(const std::filesystem::path& executable, const std::vector<std::string>& arguments) override;
+    // Records the run in `ran` and answers with `run_outcome`.
+    Expected<int> run(const std::filesystem::path& program, const std::vector<std::string>& arguments) override;
 
     std::vector<Relaunch> relaunched;
     std::optional<Error> failure;
+    std::vector<Relaunch> ran;
+    Expected<int> run_outcome = 0;
 };
 
 }  // namespace tessik::shell::fake

@@ -1,5 +1,7 @@
 #include "shell/fake/fake_shell.h"
 
+#include "shell/launch_arguments.h"
+
 namespace tessik::shell::fake {
 
 void ManualExecutor::run_pending() {
@@ -251,7 +253,13 @@ void FakeShell::request_exit(int code) {
     running = false;
 }
 
-// The fake loop reports Ready, then runs the test's script; the handler is
+std::vector<std::string> FakeShell::start_arguments() const {
+    if (m_arguments.empty()) return {};
+    return split_launch_arguments({m_arguments.begin() + 1, m_arguments.end()}, url_schemes).ordinary;
+}
+
+// The fake loop reports Ready, and the URLs on the command line as the real
+// one does at a start by URL, then runs the test's script; the handler is
 // dropped on return, as the program that owns it may end then.
 int FakeShell::run(RunEventHandler handler) {
     m_run_handler = std::move(handler);
@@ -259,6 +267,12 @@ int FakeShell::run(RunEventHandler handler) {
     RunEvent ready;
     ready.kind = RunEvent::Kind::Ready;
     send(ready);
+    if (!m_arguments.empty()) {
+        RunEvent opened;
+        opened.kind = RunEvent::Kind::UrlsOpened;
+        opened.urls = split_launch_arguments({m_arguments.begin() + 1, m_arguments.end()}, url_schemes).urls;
+        if (!opened.urls.empty()) send(opened);
+    }
     if (while_running) while_running(*this);
     m_run_handler = nullptr;
     return exit_code.value_or(0);

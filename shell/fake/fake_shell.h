@@ -157,6 +157,8 @@ public:
     bool is_main_thread() const override { return true; }
     ManualExecutor& executor() override { return m_executor; }
     const std::vector<std::string>& arguments() const override { return m_arguments; }
+    void accept_url_schemes(std::vector<std::string> schemes) override { url_schemes = std::move(schemes); }
+    std::vector<std::string> start_arguments() const override;
 
     Expected<Window*> create_window(WindowConfig config) override;
     FakeWindow* window(std::string_view label) override;
@@ -187,6 +189,8 @@ public:
     // What happens while run() holds the "main thread", after Ready: a test
     // drives the program from here, as the user and the system would.
     std::function<void(FakeShell&)> while_running;
+
+    std::vector<std::string> url_schemes;
 
     std::vector<Monitor> monitor_list{{"fake-0", {0, 0}, {1920, 1080}, 1.0}};
     std::optional<MenuBar> installed_menu;

@@ -1,6 +1,9 @@
 #include "shell/gio/gio_relauncher.h"
 
 #include <glib.h>
+#include <sys/wait.h>
+
+#include <csignal>
 
 namespace tessik::shell::gio {
 
@@ -8,28 +11,65 @@ namespace {
 
 bool holds_nul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
-}  // namespace
-
-Status GioRelauncher::relaunch(const std::filesystem::path& executable, const std::vector<std::string>& arguments) {
+// The program name and the arguments as spawn wants them; the strings stay
+// owned by the caller's vector.
+Expected<std::vector<std::string>> command_line(const std::filesystem::path& program,
+                                                const std::vector<std::string>& arguments) {
     // C strings would silently cut an argument short.
-    if (executable.empty() || holds_nul(executable.string())) return fail("Invalid program path");
+    if (program.empty() || holds_nul(program.string())) return fail("Invalid program path");
     for (const auto& argument : arguments) {
         if (holds_nul(argument)) return fail("Invalid program argument");
     }
-    std::vector<std::string> argv{executable.string()};
+    std::vector<std::string> argv{program.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return argv;
+}
+
+std::vector<gchar*> raw_pointers(std::vector<std::string>& argv) {
     std::vector<gchar*> raw;
     for (auto& argument : argv) raw.push_back(argument.data());
     raw.push_back(nullptr);
+    return raw;
+}
 
+// Runs in the child between fork and exec. This process ignores SIGPIPE,
+// and an ignored signal stays ignored across exec: the new program would
+// otherwise start with a disposition it never chose.
+void reset_child(gpointer) { std::signal(SIGPIPE, SIG_DFL); }
+
+Unexpected<Error> spawn_error(GError* error) {
+    std::string message = error->message;
+    g_error_free(error);
+    return fail(std::move(message));
+}
+
+}  // namespace
+
+Status GioRelauncher::relaunch(const std::filesystem::path& executable, const std::vector<std::string>& arguments) {
+    auto argv = command_line(executable, arguments);
+    if (!argv) return unexpected(argv.error());
+    auto raw = raw_pointers(*argv);
     GError* error = nullptr;
     const auto flags = static_cast<GSpawnFlags>(G_SPAWN_CHILD_INHERITS_STDIN);
-    if (!g_spawn_async(nullptr, raw.data(), nullptr, flags, nullptr, nullptr, nullptr, &error)) {
-        std::string message = error->message;
-        g_error_free(error);
-        return fail(std::move(message));
+    if (!g_spawn_async(nullptr, raw.data(), nullptr, flags, reset_child, nullptr, nullptr, &error)) {
+        return spawn_error(error);
     }
     return {};
+}
+
+Expected<int> GioRelauncher::run(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+    auto argv = command_line(program, arguments);
+    if (!argv) return unexpected(argv.error());
+    auto raw = raw_pointers(*argv);
+    GError* error = nullptr;
+    int wait_status = 0;
+    const auto flags = static_cast<GSpawnFlags>(G_SPAWN_CHILD_INHERITS_STDIN);
+    if (!g_spawn_sync(nullptr, raw.data(), nullptr, flags, reset_child, nullptr, nullptr, nullptr, &wait_status,
+                      &error)) {
+        return spawn_error(error);
+    }
+    if (!WIFEXITED(wait_status)) return fail(program.string() + " did not exit normally");
+    return WEXITSTATUS(wait_status);
 }
 
 }  // namespace tessik::shell::gio

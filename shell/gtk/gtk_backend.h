@@ -126,6 +126,8 @@ public:
     bool is_main_thread() const override { return std::this_thread::get_id() == m_main_thread; }
     Executor& executor() override { return m_executor; }
     const std::vector<std::string>& arguments() const override { return m_arguments; }
+    void accept_url_schemes(std::vector<std::string> schemes) override { m_url_schemes = std::move(schemes); }
+    std::vector<std::string> start_arguments() const override;
 
     Expected<Window*> create_window(WindowConfig config) override;
     Window* window(std::string_view label) override;
@@ -159,6 +161,7 @@ private:
 
     std::thread::id m_main_thread;
     std::vector<std::string> m_arguments;
+    std::vector<std::string> m_url_schemes;
     ShellOptions m_options;
     PoolExecutor m_executor;
     GtkApplication* m_application = nullptr;

@@ -4,6 +4,7 @@
 
 #include "base/log.h"
 #include "shell/gtk/gtk_backend.h"
+#include "shell/launch_arguments.h"
 
 namespace tessik::shell::gtk {
 
@@ -176,10 +177,17 @@ void GtkShell::on_open(GFile** files, int count) {
     event.kind = RunEvent::Kind::UrlsOpened;
     for (int i = 0; i < count; ++i) {
         char* uri = g_file_get_uri(files[i]);
-        event.urls.emplace_back(uri);
+        // Whatever else another process hands over (a file, a web page) is
+        // not the program's to take.
+        if (uri && is_url_of(uri, m_url_schemes)) event.urls.emplace_back(uri);
         g_free(uri);
     }
-    send(event);
+    if (!event.urls.empty()) send(event);
+}
+
+std::vector<std::string> GtkShell::start_arguments() const {
+    if (m_arguments.empty()) return {};
+    return split_launch_arguments({m_arguments.begin() + 1, m_arguments.end()}, m_url_schemes).ordinary;
 }
 
 void GtkShell::send(const RunEvent& event) {
@@ -294,13 +302,20 @@ int GtkShell::run(RunEventHandler handler) {
     g_unix_signal_add(SIGINT, on_exit_signal, this);
     g_unix_signal_add(SIGHUP, on_exit_signal, this);
 
-    // Our own flags never reach GApplication, which would refuse them; URLs
-    // do, so a second launch can hand them to the first.
-    std::vector<char*> argv{const_cast<char*>(m_arguments.empty() ? "tessik" : m_arguments[0].c_str())};
-    for (std::size_t i = 1; i < m_arguments.size(); ++i) {
-        if (!m_arguments[i].empty() && m_arguments[i][0] != '-') argv.push_back(m_arguments[i].data());
+    // Only the URLs of our schemes reach GApplication, which opens them here
+    // or hands them to the running instance. Our own flags would be refused
+    // as unknown options, and any other word taken for a file to open.
+    std::vector<std::string> urls;
+    if (!m_arguments.empty()) {
+        urls = split_launch_arguments({m_arguments.begin() + 1, m_arguments.end()}, m_url_schemes).urls;
     }
+    std::vector<char*> argv{const_cast<char*>(m_arguments.empty() ? "tessik" : m_arguments[0].c_str())};
+    for (auto& url : urls) argv.push_back(url.data());
     argv.push_back(nullptr);
+    // When this returns GApplication has given up the single-instance name
+    // (GLib 2.74 does so at the end of its run), so a program started from
+    // now on, a restart among them, is an instance of its own rather than a
+    // launch handed to this one, whose loop no longer listens.
     int status = g_application_run(G_APPLICATION(m_application), static_cast<int>(argv.size() - 1), argv.data());
     return m_exiting ? m_exit_code : status;
 }

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/atomic_file.h"
+#include "base/home_dir.h"
 #include "shell/entry_file.h"
 
 namespace tessik::shell::macos {
@@ -47,22 +48,44 @@ std::string launch_agent_plist(const LoginEntry& entry) {
            "</plist>";
 }
 
-LaunchAgentStore::LaunchAgentStore(const std::filesystem::path& home, const std::string& name)
-    : m_path(home / "Library" / "LaunchAgents" / (name + ".plist")) {}
+LaunchAgentStore::LaunchAgentStore(const std::string& name, FolderLookup home)
+    : m_file_name(name + ".plist"), m_home(std::move(home)) {}
+
+FolderLookup LaunchAgentStore::default_home() { return base::home_dir; }
+
+Expected<std::filesystem::path> LaunchAgentStore::path() const {
+    auto home = m_home();
+    if (!home) return fail(no_home_directory);
+    return *home / "Library" / "LaunchAgents" / m_file_name;
+}
 
 Status LaunchAgentStore::write(const LoginEntry& entry) {
     if (auto valid = entry_file::check_entry(entry); !valid) return valid;
-    if (auto folder = entry_file::ensure_folder(m_path.parent_path(), 0777, entry_file::Parents::must_exist);
+    auto file = path();
+    if (!file) return unexpected(file.error());
+    if (auto folder = entry_file::ensure_folder(file->parent_path(), 0777, entry_file::Parents::must_exist);
         !folder) {
         return folder;
     }
-    return base::write_file_atomically(m_path, launch_agent_plist(entry));
+    return base::write_file_atomically(*file, launch_agent_plist(entry));
 }
 
-Status LaunchAgentStore::remove() { return entry_file::remove(m_path); }
+Status LaunchAgentStore::remove() {
+    auto file = path();
+    if (!file) return {};
+    return entry_file::remove(*file);
+}
 
-Expected<bool> LaunchAgentStore::exists() { return entry_file::exists(m_path); }
+Expected<bool> LaunchAgentStore::exists() {
+    auto file = path();
+    if (!file) return unexpected(file.error());
+    return entry_file::exists(*file);
+}
 
-Expected<std::optional<std::string>> LaunchAgentStore::read() { return entry_file::read(m_path); }
+Expected<std::optional<std::string>> LaunchAgentStore::read() {
+    auto file = path();
+    if (!file) return unexpected(file.error());
+    return entry_file::read(*file);
+}
 
 }  // namespace tessik::shell::macos

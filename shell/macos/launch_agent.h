@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shell/desktop.h"
+#include "shell/entry_file.h"
 
 namespace tessik::shell::macos {
 
@@ -16,17 +17,24 @@ std::string launch_agent_plist(const LoginEntry& entry);
 // a macOS home, and writing one would hide that.
 class LaunchAgentStore final : public AutostartStore {
 public:
-    LaunchAgentStore(const std::filesystem::path& home, const std::string& name);
+    explicit LaunchAgentStore(const std::string& name, FolderLookup home = default_home());
 
-    const std::filesystem::path& path() const { return m_path; }
+    // The agent file's path as the environment gives it now.
+    Expected<std::filesystem::path> path() const;
 
     Status write(const LoginEntry& entry) override;
     Status remove() override;
     Expected<bool> exists() override;
+    // The system reads no switch from the file: being there is all.
+    Expected<bool> enabled() override { return exists(); }
     Expected<std::optional<std::string>> read() override;
 
+    // HOME when set and not empty, else the user database's home.
+    static FolderLookup default_home();
+
 private:
-    std::filesystem::path m_path;
+    std::string m_file_name;
+    FolderLookup m_home;
 };
 
 }  // namespace tessik::shell::macos

@@ -48,12 +48,19 @@ struct Profile {
 };
 
 const Profile profiles[] = {
-    {"xdg", [](const fs::path& root) { return std::make_unique<XdgAutostartStore>(root / "config", "Tessik"); },
+    {"xdg",
+     [](const fs::path& root) {
+         return std::make_unique<XdgAutostartStore>("Tessik", [root] { return root / "config"; });
+     },
      "config/autostart/Tessik.desktop", xdg_autostart_entry},
     {"launch agent",
-     [](const fs::path& root) { return std::make_unique<macos::LaunchAgentStore>(root, "Tessik"); },
+     [](const fs::path& root) {
+         return std::make_unique<macos::LaunchAgentStore>("Tessik", [root] { return root; });
+     },
      "Library/LaunchAgents/Tessik.plist", macos::launch_agent_plist},
 };
+
+void PrintTo(const Profile& profile, std::ostream* out) { *out << profile.name; }
 
 class AutostartStoreTest : public testing::TestWithParam<Profile> {
 protected:
@@ -125,9 +132,50 @@ TEST_P(AutostartStoreTest, ReportsWhatTheFileSystemRefuses) {
 INSTANTIATE_TEST_SUITE_P(Profiles, AutostartStoreTest, testing::ValuesIn(profiles),
                          [](const auto& info) { return info.param.name == std::string("xdg") ? "Xdg" : "LaunchAgent"; });
 
+TEST(AutostartStores, WithoutAHomeDirectoryNothingCanBeWrittenOrAsked) {
+    const FolderLookup nowhere = [] { return std::optional<fs::path>{}; };
+    std::unique_ptr<AutostartStore> stores[] = {std::make_unique<XdgAutostartStore>("Tessik", nowhere),
+                                                std::make_unique<macos::LaunchAgentStore>("Tessik", nowhere)};
+    for (auto& store : stores) {
+        EXPECT_EQ(store->write(entry).error().message, "Failed to find home directory");
+        EXPECT_EQ(store->exists().error().message, "Failed to find home directory");
+        EXPECT_EQ(store->enabled().error().message, "Failed to find home directory");
+        // Nothing to remove where there is no home.
+        EXPECT_TRUE(store->remove().has_value());
+    }
+}
+
+TEST(AutostartStores, FollowTheHomeDirectoryFromCallToCall) {
+    TempFolder first;
+    TempFolder second;
+    fs::path home = first.path();
+    XdgAutostartStore store("Tessik", [&] { return home; });
+    ASSERT_TRUE(store.write(entry).has_value());
+    home = second.path();
+    EXPECT_EQ(store.exists().value(), false);
+    EXPECT_EQ(store.path().value(), second.path() / "autostart" / "Tessik.desktop");
+}
+
+// The session runs what the entry names: nobody else may change it, whatever
+// the file-creation mask or the mode of the entry it replaces.
+TEST(XdgAutostartStore, WritesTheEntryReadableByAllWritableByTheOwnerOnly) {
+    TempFolder root;
+    XdgAutostartStore store("Tessik", [&] { return root.path(); });
+    const fs::path file = root.path() / "autostart" / "Tessik.desktop";
+    for (mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
+        SCOPED_TRACE(mask);
+        const mode_t old_mask = umask(mask);
+        auto written = store.write(entry);
+        umask(old_mask);
+        ASSERT_TRUE(written.has_value());
+        EXPECT_EQ(mode_of(file), 0644u);
+        chmod(file.c_str(), 0666);
+    }
+}
+
 TEST(XdgAutostartStore, MakesMissingFoldersPrivate) {
     TempFolder root;
-    XdgAutostartStore store(root.path() / "a" / "config", "Tessik");
+    XdgAutostartStore store("Tessik", [&] { return root.path() / "a" / "config"; });
     ASSERT_TRUE(store.write(entry).has_value());
     for (const auto& folder : {root.path() / "a", root.path() / "a" / "config", root.path() / "a" / "config" / "autostart"}) {
         SCOPED_TRACE(folder);
@@ -137,13 +185,13 @@ TEST(XdgAutostartStore, MakesMissingFoldersPrivate) {
 
 TEST(LaunchAgentStore, MakesOnlyTheLaunchAgentsFolder) {
     TempFolder root;
-    macos::LaunchAgentStore store(root.path(), "Tessik");
+    macos::LaunchAgentStore store("Tessik", [&] { return root.path(); });
     EXPECT_FALSE(store.write(entry).has_value());
     EXPECT_FALSE(fs::exists(root.path() / "Library"));
 
     fs::create_directory(root.path() / "Library");
     ASSERT_TRUE(store.write(entry).has_value());
-    EXPECT_EQ(store.path(), root.path() / "Library" / "LaunchAgents" / "Tessik.plist");
+    EXPECT_EQ(store.path().value(), root.path() / "Library" / "LaunchAgents" / "Tessik.plist");
 }
 
 }  // namespace

@@ -78,5 +78,32 @@ TEST(XdgAutostartEntry, EscapesTheNameAsAStringValue) {
               std::string::npos);
 }
 
+TEST(XdgAutostartSwitchedOff, OnlyTheSwitchesOfTheMainGroupCount) {
+    struct Case {
+        const char* text;
+        bool off;
+    };
+    const Case cases[] = {
+        {"[Desktop Entry]\nType=Application\nExec=x\nX-GNOME-Autostart-enabled=true\n", false},
+        {"[Desktop Entry]\nHidden=true\n", true},
+        {"[Desktop Entry]\nHidden = true\n", true},
+        {"[Desktop Entry]\nHidden=1\n", true},
+        {"[Desktop Entry]\nHidden=false\n", false},
+        {"[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n", true},
+        {"[Desktop Entry]\r\nX-GNOME-Autostart-enabled=0\r\n", true},
+        // A different key, a localised one, another group: none switch it off.
+        {"[Desktop Entry]\nNoHidden=true\n", false},
+        {"[Desktop Entry]\nHidden[de]=true\n", false},
+        {"[Desktop Entry]\nExec=x\n[Desktop Action quit]\nHidden=true\n", false},
+        {"# Hidden=true\n[Desktop Entry]\n", false},
+        {"", false},
+        {"not an entry at all", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(xdg_autostart_switched_off(c.text), c.off);
+    }
+}
+
 }  // namespace
 }  // namespace tessik::shell

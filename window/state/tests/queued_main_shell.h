@@ -44,6 +44,8 @@ public:
 
     shell::Executor& executor() override { return fake.executor(); }
     const std::vector<std::string>& arguments() const override { return fake.arguments(); }
+    void accept_url_schemes(std::vector<std::string> schemes) override { fake.accept_url_schemes(std::move(schemes)); }
+    std::vector<std::string> start_arguments() const override { return fake.start_arguments(); }
     Expected<shell::Window*> create_window(shell::WindowConfig config) override {
         return fake.create_window(std::move(config));
     }

@@ -1,0 +1,167 @@
+#include "services/process/relaunch.h"
+
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+
+#include <cstdlib>
+
+#include "services/process/starting_executable.h"
+#include "services/process/tests/fake_process_files.h"
+#include "shell/fake/fake_desktop.h"
+
+namespace tessik::services {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::FakeProcessFiles;
+using Relaunch = shell::fake::FakeRelauncher::Relaunch;
+using Args = std::vector<std::string>;
+
+const fs::path bundled = "/Applications/Tessik.app/Contents/MacOS/tessik";
+
+// An Info.plist naming the executable, in either format.
+enum class Format { Xml, Binary };
+std::string info_plist(Format format, const char* executable_name, bool as_text = true) {
+    plist_t root = plist_new_dict();
+    plist_dict_set_item(root, "CFBundleIdentifier", plist_new_string("com.tessik.desktop"));
+    plist_dict_set_item(root, "CFBundleExecutable",
+                        as_text ? plist_new_string(executable_name) : plist_new_uint(7));
+    char* data = nullptr;
+    std::uint32_t length = 0;
+    if (format == Format::Xml) {
+        plist_to_xml(root, &data, &length);
+    } else {
+        plist_to_bin(root, &data, &length);
+    }
+    std::string text(data, length);
+    std::free(data);
+    plist_free(root);
+    return text;
+}
+
+TEST(BundleExecutableName, ReadsBothFormats) {
+    EXPECT_EQ(bundle_executable_name(info_plist(Format::Xml, "Tessik Helper")), "Tessik Helper");
+    const auto binary = info_plist(Format::Binary, "Tessik");
+    ASSERT_TRUE(binary.starts_with("bplist00"));
+    EXPECT_EQ(bundle_executable_name(binary), "Tessik");
+    EXPECT_EQ(bundle_executable_name(info_plist(Format::Xml, "", false)), std::nullopt);
+    EXPECT_EQ(bundle_executable_name(info_plist(Format::Binary, "", false)), std::nullopt);
+    EXPECT_EQ(bundle_executable_name(""), std::nullopt);
+    EXPECT_EQ(bundle_executable_name("not a property list"), std::nullopt);
+    EXPECT_EQ(bundle_executable_name("bplist00garbage"), std::nullopt);
+}
+
+// What the relaunch did: the runs of /usr/bin/open it waited for, the
+// programs it started, and how the old process ends.
+struct Decision {
+    const char* name;
+    RelaunchProfile profile;
+    fs::path executable;
+    // Set up the file system and the starter.
+    std::function<void(FakeProcessFiles&, shell::fake::FakeRelauncher&)> arrange;
+    std::vector<Relaunch> ran;
+    std::vector<Relaunch> started;
+    int status;
+};
+
+void PrintTo(const Decision& decision, std::ostream* out) { *out << decision.name; }
+
+const Args start_arguments{"--at-login", "two words"};
+const Args open_arguments{"-n", "/Applications/Tessik.app", "--args", "--at-login", "two words"};
+
+const Decision decisions[] = {
+    {"bundle_opened", RelaunchProfile::MacBundle, bundled, [](auto&, auto&) {},
+     {{"/usr/bin/open", open_arguments}}, {}, 0},
+    {"open_fails_xml_info", RelaunchProfile::MacBundle, bundled,
+     [](auto& files, auto& starter) {
+         starter.run_outcome = 1;
+         files.files["/Applications/Tessik.app/Contents/Info.plist"] = info_plist(Format::Xml, "Tessik");
+     },
+     {{"/usr/bin/open", open_arguments}}, {{"/Applications/Tessik.app/Contents/MacOS/Tessik", start_arguments}}, 0},
+    {"open_cannot_run_binary_info", RelaunchProfile::MacBundle, bundled,
+     [](auto& files, auto& starter) {
+         starter.run_outcome = fail("No such file or directory");
+         files.files["/Applications/Tessik.app/Contents/Info.plist"] = info_plist(Format::Binary, "Tessik");
+     },
+     {{"/usr/bin/open", open_arguments}}, {{"/Applications/Tessik.app/Contents/MacOS/Tessik", start_arguments}}, 0},
+    {"no_info_plist", RelaunchProfile::MacBundle, bundled, [](auto&, auto& starter) { starter.run_outcome = 1; },
+     {{"/usr/bin/open", open_arguments}}, {{bundled, start_arguments}}, 0},
+    {"info_plist_without_text_name", RelaunchProfile::MacBundle, bundled,
+     [](auto& files, auto& starter) {
+         starter.run_outcome = 1;
+         files.files["/Applications/Tessik.app/Contents/Info.plist"] = info_plist(Format::Xml, "", false);
+     },
+     {{"/usr/bin/open", open_arguments}}, {{bundled, start_arguments}}, 0},
+    {"folder_not_macos", RelaunchProfile::MacBundle, "/Applications/Tessik.app/Contents/bin/tessik",
+     [](auto&, auto&) {}, {}, {{"/Applications/Tessik.app/Contents/bin/tessik", start_arguments}}, 0},
+    {"parent_not_contents", RelaunchProfile::MacBundle, "/Applications/Tessik.app/contents/MacOS/tessik",
+     [](auto&, auto&) {}, {}, {{"/Applications/Tessik.app/contents/MacOS/tessik", start_arguments}}, 0},
+    {"linux_executable", RelaunchProfile::Executable, "/opt/tessik/tessik", [](auto&, auto&) {}, {},
+     {{"/opt/tessik/tessik", start_arguments}}, 0},
+    // The Linux build never goes through a bundle, even one shaped like it.
+    {"linux_ignores_bundles", RelaunchProfile::Executable, bundled, [](auto&, auto&) {}, {},
+     {{bundled, start_arguments}}, 0},
+    {"start_fails", RelaunchProfile::Executable, "/opt/tessik/tessik",
+     [](auto&, auto& starter) { starter.failure = Error{"Permission denied"}; }, {},
+     {{"/opt/tessik/tessik", start_arguments}}, 1},
+    {"bundle_start_fails", RelaunchProfile::MacBundle, bundled,
+     [](auto& files, auto& starter) {
+         starter.run_outcome = 1;
+         starter.failure = Error{"Permission denied"};
+         files.files["/Applications/Tessik.app/Contents/Info.plist"] = info_plist(Format::Xml, "Tessik");
+     },
+     {{"/usr/bin/open", open_arguments}}, {{"/Applications/Tessik.app/Contents/MacOS/Tessik", start_arguments}}, 1},
+};
+
+class RelaunchDecision : public testing::TestWithParam<Decision> {};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RelaunchDecision, testing::ValuesIn(decisions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(RelaunchDecision, TakesTheFirstWayThatWorks) {
+    const auto& decision = GetParam();
+    FakeProcessFiles files;
+    shell::fake::FakeRelauncher starter;
+    decision.arrange(files, starter);
+    auto outcome = relaunch_program(decision.profile, decision.executable, start_arguments, files, starter);
+    EXPECT_EQ(starter.ran, decision.ran);
+    EXPECT_EQ(starter.relaunched, decision.started);
+    EXPECT_EQ(outcome.status, decision.status);
+    if (decision.status == 0) {
+        EXPECT_EQ(outcome.failure, "");
+    } else {
+        EXPECT_NE(outcome.failure.find("Permission denied"), std::string::npos) << outcome.failure;
+    }
+}
+
+TEST(StartingExecutable, IsTheCanonicalPathUnlessALinkLeadsThere) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeProcessFiles&)> arrange;
+        std::optional<fs::path> found;
+    };
+    const Case cases[] = {
+        {"plain", [](auto&) {}, fs::path("/opt/tessik/tessik")},
+        {"the executable is a link", [](auto& files) { files.links.insert("/opt/tessik/tessik"); }, std::nullopt},
+        {"a folder is a link", [](auto& files) { files.links.insert("/opt"); }, std::nullopt},
+        {"the root is a link", [](auto& files) { files.links.insert("/"); }, std::nullopt},
+        {"an unreadable folder is passed over", [](auto& files) { files.unreadable.insert("/opt/tessik"); },
+         fs::path("/opt/tessik/tessik")},
+        {"the system cannot say", [](auto& files) { files.executable.reset(); }, std::nullopt},
+        {"no canonical path", [](auto& files) { files.canonical_works = false; }, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeProcessFiles files;
+        c.arrange(files);
+        EXPECT_EQ(find_starting_executable(files), c.found);
+    }
+}
+
+TEST(StartingExecutable, OfThisProcessIsItsOwnBinary) {
+    SystemProcessFiles files;
+    EXPECT_EQ(find_starting_executable(files), fs::canonical("/proc/self/exe"));
+}
+
+}  // namespace
+}  // namespace tessik::services
