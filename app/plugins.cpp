@@ -1,5 +1,6 @@
 #include "app/plugins.h"
 
+#include "services/opener/opener_plugin.h"
 #include "window/state/window_state_plugin.h"
 
 namespace tessik::app {
@@ -17,7 +18,8 @@ bridge::Plugin named(const char* name) {
 PluginRegistry application_plugins(shell::Shell& shell, const BuildSettings& settings) {
     PluginRegistry registry;
     registry.add(named("deep-link"));
-    registry.add(named("opener"));
+    registry.add(
+        services::opener::make_opener_plugin(services::opener::standard_base_directories(settings.identifier)));
     registry.add(named("notification"));
     registry.add(named("process"));
     registry.add(window::make_window_state_plugin(shell, settings.identifier));

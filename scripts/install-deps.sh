@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth dbus dbus-x11 iproute2 openbox dunst xdotool wmctrl xclip x11-utils imagemagick openssl python3
+  python3-gi
   desktop-file-utils
 )
 missing=()

@@ -105,12 +105,15 @@ Expected<permissions::PermissionGrant> grant_with_test_plugin(const permissions:
         test_plugin_name, {"echo", "header", "fail", "emit", "stream", "block_scheme"},
         {"allow-echo", "allow-header", "allow-fail", "allow-emit", "allow-stream", "allow-block-scheme"}));
     // Only for the pages the start URL's origin serves, so a page of the
-    // challenge host is refused these as it is refused everything.
-    extension.capabilities.push_back(permissions::Capability{.window_patterns = {"main"},
-                                                             .webview_patterns = {},
-                                                             .local_pages = permissions::LocalPages::allowed,
-                                                             .remote_urls = {},
-                                                             .permissions = {std::string(test_plugin_name) + ":default"}});
+    // challenge host is refused these as it is refused everything. The
+    // opener's reveal, which the shipped grant refuses, is here so that the
+    // tests can reach the real file manager client through the page.
+    extension.capabilities.push_back(permissions::Capability{
+        .window_patterns = {"main"},
+        .webview_patterns = {},
+        .local_pages = permissions::LocalPages::allowed,
+        .remote_urls = {},
+        .permissions = {std::string(test_plugin_name) + ":default", "opener:allow-reveal-item-in-dir"}});
     return permissions::PermissionGrant::shipped_with(settings, std::move(extension));
 }
 
