@@ -87,8 +87,8 @@ TEST_F(OpenPath, FollowsTheScopeUnderHome) {
         launcher->opened.clear();
         auto result = open(row.path, row.with, row.allowed, row.denied);
         if (row.opened) {
-            ASSERT_TRUE(result) << error_of(result);
-            EXPECT_EQ(launcher->opened, (std::vector<Open>{{*row.opened, std::nullopt}}));
+            EXPECT_TRUE(result) << error_of(result);
+            EXPECT_EQ(launcher->opened, (std::vector<Open>{{*row.opened, row.with}}));
         } else {
             std::string expected = "Not allowed to open path " + row.path;
             if (row.with) expected += " with " + *row.with;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,14 @@
 #include "services/opener/opener_plugin.h"
 #include "shell/fake/fake_desktop.h"
 #include "shell/fake/fake_shell.h"
+
+namespace tessik::shell::fake {
+
+inline void PrintTo(const FakeLauncher::Open& open, std::ostream* out) {
+    *out << "{" << open.target << ", " << (open.program ? *open.program : "(no program)") << "}";
+}
+
+}  // namespace tessik::shell::fake
 
 namespace tessik::services::opener::testing_support {
 
