@@ -8,8 +8,12 @@ Capability shipped_capability(std::string_view app_host) {
         .webview_patterns = {},
         .local_pages = LocalPages::allowed,
         .remote_urls = {"https://" + std::string(app_host) + "/*"},
+        // The opener's default URLs (web, mail, telephone) come with its
+        // open_url: without a scope every call would be refused, and links
+        // the page sends out would open nowhere.
         .permissions = {"core:default", "autostart:default", "deep-link:default", "notification:default",
-                        "opener:allow-open-url", "process:allow-restart", "updater:default"},
+                        "opener:allow-open-url", "opener:allow-default-urls", "process:allow-restart",
+                        "updater:default"},
     };
 }
 

@@ -112,7 +112,7 @@ std::vector<EntryData> entry_table() {
 }
 
 // The link schemes the opener may hand to the system when a grant includes
-// this permission; the shipped grant does not.
+// this permission: the ones the new-window policy hands out too.
 Permission default_urls_permission() {
     ScopeValues scope;
     for (const char* url : {"mailto:*", "tel:*", "http://*", "https://*"}) {

@@ -12,6 +12,7 @@ packages=(
   xvfb xauth dbus dbus-x11 iproute2 openbox dunst xdotool wmctrl xclip x11-utils imagemagick openssl python3
   # dunstctl reads the daemon's history through busctl
   systemd
+  python3-gi
   desktop-file-utils
 )
 missing=()

@@ -109,15 +109,18 @@ Expected<permissions::PermissionGrant> grant_with_test_plugin(const permissions:
         {"allow-echo", "allow-header", "allow-fail", "allow-emit", "allow-stream", "allow-queued-channel-data",
          "allow-block-scheme"}));
     // Only for the pages the start URL's origin serves, so a page of the
-    // challenge host is refused these as it is refused everything.
-    extension.capabilities.push_back(permissions::Capability{.window_patterns = {"main"},
-                                                             .webview_patterns = {},
-                                                             .local_pages = permissions::LocalPages::allowed,
-                                                             .remote_urls = {},
-                                                             .permissions = {std::string(test_plugin_name) + ":default",
-                                                                             // Saves on demand, for the tests that
-                                                                             // kill the program mid-write.
-                                                                             "window-state:allow-save-window-state"}});
+    // challenge host is refused these as it is refused everything. Two
+    // commands the shipped grant refuses are here for the tests: the
+    // opener's reveal, so they reach the real file manager client through
+    // the page, and saving the window state on demand, so they can kill the
+    // program mid-write.
+    extension.capabilities.push_back(permissions::Capability{
+        .window_patterns = {"main"},
+        .webview_patterns = {},
+        .local_pages = permissions::LocalPages::allowed,
+        .remote_urls = {},
+        .permissions = {std::string(test_plugin_name) + ":default", "opener:allow-reveal-item-in-dir",
+                        "window-state:allow-save-window-state"}});
     return permissions::PermissionGrant::shipped_with(settings, std::move(extension));
 }
 

@@ -37,7 +37,8 @@ struct TestPluginLinks {
 // Its initialise registers the bench scheme.
 Plugin bridge_test_plugin(TestPluginLinks links);
 
-// The shipped grant plus the test plugin's commands for the same pages.
+// The shipped grant plus, for the same pages, the test plugin's commands and
+// the opener's "reveal_item_in_dir".
 Expected<permissions::PermissionGrant> grant_with_test_plugin(const permissions::BuildSettings& settings);
 
 }  // namespace tessik::bridge::testing

@@ -91,9 +91,7 @@ TEST(ShippedCatalogue, DefaultUrlsIsAScopeWithoutCommands) {
     EXPECT_TRUE(permission.allowed_commands.empty());
     EXPECT_TRUE(permission.denied_commands.empty());
     ASSERT_TRUE(permission.scope);
-    const std::vector<json> expected = {json{{"url", "mailto:*"}}, json{{"url", "tel:*"}},
-                                        json{{"url", "http://*"}}, json{{"url", "https://*"}}};
-    EXPECT_EQ(permission.scope->allowed, expected);
+    EXPECT_EQ(permission.scope->allowed, testing::default_url_scope());
     EXPECT_TRUE(permission.scope->denied.empty());
 }
 

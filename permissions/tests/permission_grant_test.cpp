@@ -106,23 +106,31 @@ std::vector<MatrixCommand> matrix_commands() {
     return commands;
 }
 
+// Every granted call carries the scope values of the permissions that let
+// it through: the opener's commands the default URLs, all others nothing.
 TEST(ShippedGrant, DecisionMatrix) {
     const std::vector<MatrixCommand> commands = matrix_commands();
     ASSERT_EQ(commands.size(), 4u * 201u + 2u);
+    const std::vector<nlohmann::json> no_values;
     std::vector<std::string> mismatches;
     std::size_t granted_in_main_from_app = 0;
     for (const MatrixCommand& command : commands) {
+        const bool opener = command.prefixed && command.name.starts_with("plugin:opener|");
+        const std::vector<nlohmann::json>& expected_scope = opener ? testing::default_url_scope() : no_values;
         for (const OriginRow& origin : origin_rows) {
             const bool local = origin.locality == Locality::local;
             for (const char* window : window_labels) {
                 const bool expected = command.prefixed ? command.in_grant && local && std::string_view(window) == "main"
                                                        : local;
-                const Status result = check(shipped(), command.name, origin.url, window);
+                const auto result = shipped().authorize({command.name, window, "main", origin.url});
                 if (result.has_value() != expected) {
                     mismatches.push_back(command.name + " from " + origin.url + " in \"" + window + "\"");
                 }
                 if (!result && result.error().message != refusal(command.name)) {
                     mismatches.push_back("text: " + result.error().message);
+                }
+                if (result && (result->allowed != expected_scope || !result->denied.empty())) {
+                    mismatches.push_back("scope of " + command.name + ": " + nlohmann::json(result->allowed).dump());
                 }
                 if (result && command.prefixed && std::string_view(origin.url) == start_url &&
                     std::string_view(window) == "main") {
@@ -165,6 +173,7 @@ TEST(ShippedGrant, EdgeCases) {
         // Passes the check; the missing plugin answers at dispatch.
         {"plugin:updater|check", start_url, "main", true},
         {"plugin:tray|new", start_url, "main", true},
+        // With the default URLs as its scope (the decision matrix looks at it).
         {"plugin:opener|open_url", start_url, "main", true},
         {"plugin:opener|reveal_item_in_dir", start_url, "main", false},
         {"plugin:opener|open_path", start_url, "main", false},

@@ -178,7 +178,12 @@ TEST(ShippedResolution, HasTheAllowedCommandsAndTwoEntriesEach) {
     }
     EXPECT_TRUE(grant->denied.empty());
     EXPECT_TRUE(grant->command_scopes.empty());
-    EXPECT_TRUE(grant->global_scopes.empty());
+    // The opener's default URLs name no command, so they are the opener's
+    // plugin-wide scope.
+    ASSERT_EQ(grant->global_scopes.size(), 1u);
+    ASSERT_TRUE(grant->global_scopes.contains("opener"));
+    EXPECT_EQ(grant->global_scopes.at("opener").allowed, testing::default_url_scope());
+    EXPECT_TRUE(grant->global_scopes.at("opener").denied.empty());
 }
 
 }  // namespace

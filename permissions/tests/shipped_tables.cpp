@@ -123,4 +123,10 @@ const std::vector<PluginCommands>& allowed_commands() {
     return table;
 }
 
+const std::vector<nlohmann::json>& default_url_scope() {
+    static const std::vector<nlohmann::json> values = {
+        {{"url", "mailto:*"}}, {{"url", "tel:*"}}, {{"url", "http://*"}}, {{"url", "https://*"}}};
+    return values;
+}
+
 }  // namespace tessik::permissions::testing

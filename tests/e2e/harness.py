@@ -451,3 +451,90 @@ class NotificationDaemon:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+
+
+# --- Recorders of what the program hands to the desktop -------------------
+
+class SchemeRecorder:
+    """The default handler of the given URL schemes, registered in the
+    private XDG folders so that GIO's real lookup finds it: each URL it is
+    started with becomes a line of its log."""
+
+    SCRIPT = "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"{log}\"\n"
+
+    def __init__(self, desktop, schemes):
+        self.log = desktop.home / "opened.log"
+        apps = desktop.home / ".local/share/applications"
+        apps.mkdir(parents=True, exist_ok=True)
+        script = desktop.home / "scheme-recorder.sh"
+        script.write_text(self.SCRIPT.format(log=self.log))
+        script.chmod(0o755)
+        (apps / "scheme-recorder.desktop").write_text(
+            "[Desktop Entry]\nType=Application\nName=Recorder\n"
+            f"Exec={script} %u\nMimeType=" + "".join(f"x-scheme-handler/{s};" for s in schemes) + "\n")
+        config = desktop.home / ".config"
+        config.mkdir(parents=True, exist_ok=True)
+        (config / "mimeapps.list").write_text(
+            "[Default Applications]\n" + "".join(f"x-scheme-handler/{s}=scheme-recorder.desktop\n" for s in schemes))
+
+    def lines(self):
+        return self.log.read_text().splitlines() if self.log.exists() else []
+
+    def through(self, last, timeout=30):
+        """Everything handed over up to and including last, once last is
+        there (or whatever there is after the timeout)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            lines = self.lines()
+            if last in lines or time.monotonic() > deadline:
+                return lines
+            time.sleep(0.1)
+
+
+def _python_with_gi():
+    """An interpreter that has GObject introspection: the one running the
+    tests, or the system's."""
+    import sys
+    for candidate in (sys.executable, "/usr/bin/python3"):
+        found = subprocess.run([candidate, "-c", "from gi.repository import Gio"], capture_output=True)
+        if found.returncode == 0:
+            return candidate
+    raise AssertionError("no python3 with GObject introspection (Debian: python3-gi)")
+
+
+class FileManagerRecorder:
+    """A file manager on the private session bus: it owns
+    org.freedesktop.FileManager1 and records every call as
+    {"method": ..., "args": [...]}."""
+
+    def __init__(self, desktop, timeout=30):
+        self.log = desktop.home / "file-manager.log"
+        self.process = subprocess.Popen(
+            [_python_with_gi(), str(HERE / "file_manager_recorder.py"), str(self.log)],
+            env=desktop.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        ready, _, _ = select.select([self.process.stdout], [], [], timeout)
+        line = self.process.stdout.readline().strip() if ready else ""
+        if line != "ready":
+            self.close()
+            raise AssertionError(f"the stand-in file manager did not take its bus name: {line!r}")
+
+    def calls(self):
+        if not self.log.exists():
+            return []
+        return [json.loads(line) for line in self.log.read_text().splitlines()]
+
+    def wait_calls(self, count, timeout=30):
+        deadline = time.monotonic() + timeout
+        while len(self.calls()) < count and time.monotonic() < deadline:
+            time.sleep(0.1)
+        return self.calls()
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.process.stdout.close()
