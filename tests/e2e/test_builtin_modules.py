@@ -49,12 +49,15 @@ class BuiltinModules(EndToEnd):
         self.assertEqual((results["innerWidth"], results["innerHeight"]), (1280, 860))
         self.assertEqual(results["inner_size"], ok({"width": 1280, "height": 860}))
         self.assertEqual(results["webviewSize"], ok({"width": 1280, "height": 860}))
+        # The outer rectangle is the frame: title bar and menu bar above the
+        # web view, the window manager's border around it.
         outer = results["outer_size"]["value"]
-        self.assertEqual(outer["width"], 1280)
-        self.assertGreater(outer["height"], 860)
-        inner_y = results["inner_position"]["value"]["y"]
-        outer_y = results["outer_position"]["value"]["y"]
-        self.assertEqual(outer_y + outer["height"], inner_y + 860, "the web view reaches the window's bottom")
+        outer_at = results["outer_position"]["value"]
+        inner_at = results["inner_position"]["value"]
+        self.assertLessEqual(outer_at["x"], inner_at["x"])
+        self.assertLessEqual(inner_at["x"] + 1280, outer_at["x"] + outer["width"])
+        self.assertLess(outer_at["y"], inner_at["y"])
+        self.assertLessEqual(inner_at["y"] + 860, outer_at["y"] + outer["height"])
         self.assertEqual(results["scale_factor"], ok(1.0))
         self.assertEqual(results["title"], ok("Tessik"))
         self.assertEqual(results["is_visible"], ok(True))
