@@ -1,5 +1,7 @@
 #include "app/bridge_wiring.h"
 
+#include "app/build_settings.h"
+
 #include "bridge/builtin_modules.h"
 #include "bridge/channels/channel_fetch_plugin.h"
 #include "bridge/page_scripts.h"
@@ -23,9 +25,11 @@ std::vector<bridge::Plugin> bridged_plugins(const std::vector<bridge::Plugin>& a
                                             const BridgeLinks& links) {
     std::vector<bridge::Plugin> plugins = application_plugins;
     const auto& package = values.package();
-    auto modules = bridge::builtin_modules(
-        {{values.config().product_name, package.version.to_string(), values.config().identifier, engine_version},
-         links.events});
+    bridge::BuiltinModuleSettings module_settings{
+        {values.config().product_name, package.version.to_string(), values.config().identifier, engine_version},
+        links.events};
+    module_settings.devtools = build::developer_build ? bridge::DevTools::On : bridge::DevTools::Off;
+    auto modules = bridge::builtin_modules(module_settings);
     plugins.insert(plugins.end(), modules.begin(), modules.end());
     plugins.push_back(bridge::channel_fetch_plugin(links.channels));
     return plugins;

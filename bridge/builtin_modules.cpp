@@ -1,7 +1,11 @@
 #include "bridge/builtin_modules.h"
 
+#include <cstdint>
+
+#include "bridge/channels/channel.h"
 #include "bridge/events/event_module.h"
-#include "bridge/script_sources.h"
+#include "bridge/image/image_module.h"
+#include "bridge/path/path_module.h"
 #include "bridge/window_module.h"
 
 namespace tessik::bridge {
@@ -32,21 +36,37 @@ Plugin app_module(const AppInfo& info) {
     // The program shows one window and refuses every request for another, so
     // a client that asks must not plan on opening a second one.
     app.commands["supports_multiple_windows"] = constant(false);
+    // The only event a page can listen for here is the back button of
+    // mobile systems, which a desktop never sends; the arguments are still
+    // checked, so a page learns of its own mistakes.
+    app.commands["register_listener"] = [](CommandContext& context) -> CommandResult {
+        auto event = context.required<std::string>("event");
+        if (!event) return unexpected(event.error());
+        auto handler = Channel::from_argument(context, "handler", nullptr);
+        if (!handler) return unexpected(handler.error());
+        return null_result();
+    };
+    app.commands["remove_listener"] = [](CommandContext& context) -> CommandResult {
+        auto event = context.required<std::string>("event");
+        if (!event) return unexpected(event.error());
+        auto channel = context.required<std::uint32_t>("channelId");
+        if (!channel) return unexpected(channel.error());
+        return null_result();
+    };
     return app;
 }
 
 std::vector<Plugin> builtin_modules(const BuiltinModuleSettings& settings) {
+    auto resources = std::make_shared<ResourceTable>();
     std::vector<Plugin> modules;
-    Plugin path = module("path");
-    path.page_script = std::string(script_source(ScriptSource::Path));
-    modules.push_back(std::move(path));
+    modules.push_back(path_module(settings.app.identifier));
     modules.push_back(event_module(settings.events));
     modules.push_back(window_module(settings.os_name));
-    Plugin webview = module("webview");
-    webview.page_script = std::string(script_source(ScriptSource::Print));
-    modules.push_back(std::move(webview));
+    modules.push_back(webview_module(settings.devtools));
     modules.push_back(app_module(settings.app));
-    for (const char* name : {"image", "menu", "resources"}) modules.push_back(module(name));
+    modules.push_back(image_module(resources, settings.app.identifier));
+    modules.push_back(module("menu"));
+    modules.push_back(resources_module(resources));
     return modules;
 }
 

@@ -12,6 +12,7 @@
 
 #include "bridge/events/event_hub.h"
 #include "bridge/plugin.h"
+#include "bridge/webview_module.h"
 
 namespace tessik::bridge {
 
@@ -27,10 +28,11 @@ struct BuiltinModuleSettings {
     AppInfo app;
     std::shared_ptr<EventHub> events;
     std::string os_name = "linux";
+    DevTools devtools = DevTools::Off;
 };
 
 // version, name, shell_version, identifier, bundle_type,
-// supports_multiple_windows.
+// supports_multiple_windows, register_listener, remove_listener.
 Plugin app_module(const AppInfo& info);
 
 std::vector<Plugin> builtin_modules(const BuiltinModuleSettings& settings);

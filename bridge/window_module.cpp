@@ -2,6 +2,7 @@
 
 #include "bridge/script_sources.h"
 #include "bridge/script_template.h"
+#include "bridge/window/window_queries.h"
 
 namespace tessik::bridge {
 
@@ -32,6 +33,14 @@ constexpr WindowCommand window_commands[] = {
 
 }  // namespace
 
+Expected<shell::Window*> target_window(const CommandContext& context) {
+    auto label = context.optional<std::string>("label");
+    if (!label) return unexpected(label.error());
+    shell::Window* window = context.shell().window(label->value_or(context.request().window_label));
+    if (!window) return fail("window not found");
+    return window;
+}
+
 Plugin window_module(const std::string& os_name) {
     Plugin plugin;
     plugin.name = "window";
@@ -40,10 +49,19 @@ Plugin window_module(const std::string& os_name) {
     for (const auto& command : window_commands) {
         plugin.commands[command.name] = Command(
             [operation = command.operation](CommandContext& context) -> CommandResult {
-                shell::Window* window = context.shell().window(context.request().window_label);
-                if (!window) return fail("window not found");
-                if (auto status = operation(*window); !status) return unexpected(status.error());
+                auto window = target_window(context);
+                if (!window) return unexpected(window.error());
+                if (auto status = operation(**window); !status) return unexpected(status.error());
                 return null_result();
+            },
+            RunsOn::MainThread);
+    }
+    for (const auto& query : window_queries()) {
+        plugin.commands[query.name] = Command(
+            [answer = query.answer](CommandContext& context) -> CommandResult {
+                auto window = target_window(context);
+                if (!window) return unexpected(window.error());
+                return answer(context.shell(), **window, context);
             },
             RunsOn::MainThread);
     }

@@ -1,8 +1,7 @@
 #pragma once
 
-// The "window" module: the window operations a page may ask for, run on the
-// main thread on the window the request came from, and the drag-region
-// script.
+// The "window" module: the window queries and operations a page may ask
+// for, run on the main thread, and the drag-region script.
 
 #include <string>
 
@@ -12,5 +11,9 @@ namespace tessik::bridge {
 
 // os_name picks how the drag-region script reads a double click.
 Plugin window_module(const std::string& os_name);
+
+// The window a command is for: the one its `label` argument names, else
+// the one that asked.
+Expected<shell::Window*> target_window(const CommandContext& context);
 
 }  // namespace tessik::bridge

@@ -17,6 +17,8 @@
 
 #include "base/expected.h"
 #include "shell/executor.h"
+#include "shell/image.h"
+#include "shell/known_folders.h"
 #include "shell/menu.h"
 
 namespace tessik::shell {
@@ -46,6 +48,11 @@ struct Monitor {
     PhysicalPosition position;
     PhysicalSize size;
     double scale_factor = 1.0;
+    // The part of the monitor that panels and docks leave to windows; the
+    // whole monitor when the desktop names none.
+    PhysicalPosition work_area_position;
+    PhysicalSize work_area_size;
+    bool primary = false;
 };
 
 enum class Theme { Light, Dark };
@@ -181,6 +188,19 @@ public:
     virtual void execute_editing_command(EditCommand command) = 0;
 
     virtual void add_event_listener(WindowEventListener listener) = 0;
+
+    // --- Queries and tools the page's window and webview modules use ------
+    // The window with its frame, and where the web view's area begins.
+    virtual Expected<PhysicalSize> outer_size() const = 0;
+    virtual Expected<PhysicalPosition> inner_position() const = 0;
+    virtual Expected<bool> is_maximizable() const = 0;
+    virtual Expected<bool> is_minimizable() const = 0;
+    virtual Expected<bool> is_closable() const = 0;
+    virtual Expected<bool> is_enabled() const = 0;
+    virtual Expected<bool> is_always_on_top() const = 0;
+    virtual Expected<Theme> theme() const = 0;
+    // Opens the web inspector, or closes it when it is open.
+    virtual Status toggle_devtools() = 0;
 };
 
 // --- Page bridge transport --------------------------------------------------
@@ -281,6 +301,12 @@ public:
     virtual Window* window(std::string_view label) = 0;
     virtual std::vector<Window*> windows() = 0;
     virtual std::vector<Monitor> monitors() = 0;
+    // Where the pointer is, in desktop coordinates.
+    virtual Expected<PhysicalPosition> cursor_position() = 0;
+    virtual KnownFolders known_folders() = 0;
+    // PNG, JPEG or ICO file bytes to pixels. A picture of more than
+    // max_pixels is refused before its pixels are allocated. Any thread.
+    virtual Expected<RgbaImage> decode_image(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels) = 0;
 
     // Called for every window right after it was created. A window created
     // visible is first shown after the hooks, so a hook that places it does

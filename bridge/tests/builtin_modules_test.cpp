@@ -22,8 +22,9 @@ TEST(BuiltinModules, AreTheShellsModulesWithoutTrayOrUpdaterInPageScriptOrder) {
 TEST(BuiltinModules, AppAnswersOnlyItsQueries) {
     std::vector<std::string> commands;
     for (const auto& [name, handler] : app_module({"Tessik", "1.0.0", "id", "engine"}).commands) commands.push_back(name);
-    EXPECT_EQ(commands, (std::vector<std::string>{"bundle_type", "identifier", "name", "shell_version",
-                                                  "supports_multiple_windows", "version"}));
+    EXPECT_EQ(commands, (std::vector<std::string>{"bundle_type", "identifier", "name", "register_listener",
+                                                  "remove_listener", "shell_version", "supports_multiple_windows",
+                                                  "version"}));
 }
 
 }  // namespace tessik::bridge

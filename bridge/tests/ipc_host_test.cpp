@@ -55,7 +55,7 @@ protected:
         }
         install_ipc_host(shell, {kKey, std::make_shared<const permissions::PermissionGrant>(std::move(*grant)),
                                  std::move(plugins), documents,
-                                 [this](const std::string& line) { log.push_back(line); }});
+                                 [this](const std::string& line) { log.push_back(line); }, {}});
         shell::WindowConfig config;
         config.label = "main";
         ASSERT_TRUE(shell.create_window(config));
@@ -264,8 +264,10 @@ TEST_F(IpcHostTest, RefusalsAndLookupsInTheirOrder) {
         {"plugin:updater|check", kAppOrigin, "plugin updater not found"},
         // The check comes first: an unknown plugin is not granted either.
         {"plugin:nowhere|thing", kAppOrigin, "Command plugin:nowhere|thing not allowed by ACL"},
-        {"plugin:app|register_listener", kAppOrigin, "Command register_listener not found"},
-        {"plugin:window|is_maximized", kAppOrigin, "Command is_maximized not found"},
+        // Granted, and its plugin registered, but not built yet.
+        {"plugin:menu|new", kAppOrigin, "Command new not found"},
+        // Registered, but refused to the page.
+        {"plugin:window|start_dragging", kAppOrigin, "Command plugin:window|start_dragging not allowed by ACL"},
         {"plugin:autostart|enable", kOtherOrigin, "Command plugin:autostart|enable not allowed by ACL"},
         {"plugin:autostart|enable|more", kAppOrigin, "Command plugin:autostart|enable|more not allowed by ACL"},
         {"plugin:app|exit", kAppOrigin, "Command plugin:app|exit not allowed by ACL"},

@@ -1,5 +1,8 @@
 #include "shell/fake/fake_shell.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "shell/launch_arguments.h"
 
 namespace tessik::shell::fake {
@@ -72,6 +75,18 @@ TESSIK_FAKE_QUERY(bool, is_visible, state.visible)
 TESSIK_FAKE_QUERY(bool, is_focused, state.focused)
 TESSIK_FAKE_QUERY(std::string, title, state.title)
 TESSIK_FAKE_QUERY(PhysicalSize, min_inner_size, state.min_inner_size)
+TESSIK_FAKE_QUERY(PhysicalSize, outer_size,
+                  (PhysicalSize{state.inner_size.width + state.frame_extra.width,
+                                state.inner_size.height + state.frame_extra.height}))
+TESSIK_FAKE_QUERY(PhysicalPosition, inner_position,
+                  (PhysicalPosition{state.outer_position.x + state.inner_offset.x,
+                                    state.outer_position.y + state.inner_offset.y}))
+TESSIK_FAKE_QUERY(bool, is_maximizable, state.resizable)
+TESSIK_FAKE_QUERY(bool, is_minimizable, true)
+TESSIK_FAKE_QUERY(bool, is_closable, state.closable)
+TESSIK_FAKE_QUERY(bool, is_enabled, state.enabled)
+TESSIK_FAKE_QUERY(bool, is_always_on_top, state.always_on_top)
+TESSIK_FAKE_QUERY(Theme, theme, state.theme)
 
 #undef TESSIK_FAKE_QUERY
 
@@ -155,6 +170,12 @@ Status FakeWindow::request_close() {
 }
 
 Status FakeWindow::start_dragging() { return record("start_dragging"); }
+
+Status FakeWindow::toggle_devtools() {
+    auto status = record("toggle_devtools");
+    if (status) state.devtools_open = !state.devtools_open;
+    return status;
+}
 
 void FakeWindow::add_event_listener(WindowEventListener listener) { m_listeners.push_back(std::move(listener)); }
 
@@ -281,6 +302,23 @@ int FakeShell::run(RunEventHandler handler) {
 Expected<bool> FakeShell::quit_running_instance() {
     ++quit_requests;
     return running_instance;
+}
+
+// The fake's own picture format, so that tests need no codec: "FAKEIMG",
+// then width and height as one byte each, then the RGBA pixels.
+Expected<RgbaImage> FakeShell::decode_image(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels) {
+    static constexpr std::string_view magic = "FAKEIMG";
+    if (bytes.size() < magic.size() + 2 || !std::equal(magic.begin(), magic.end(), bytes.begin())) {
+        return fail("unrecognised image format");
+    }
+    RgbaImage image;
+    image.width = bytes[magic.size()];
+    image.height = bytes[magic.size() + 1];
+    if (std::uint64_t{image.width} * image.height > max_pixels) return fail("image too large");
+    const std::size_t length = std::size_t{image.width} * image.height * 4;
+    if (bytes.size() != magic.size() + 2 + length) return fail("truncated image");
+    image.rgba.assign(bytes.begin() + static_cast<std::ptrdiff_t>(magic.size() + 2), bytes.end());
+    return image;
 }
 
 void FakeShell::send(const RunEvent& event) {

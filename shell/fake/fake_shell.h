@@ -54,6 +54,15 @@ struct FakeWindowState {
     bool resizable = true;
     bool visible = true;
     bool focused = false;
+    bool closable = true;
+    bool enabled = true;
+    bool always_on_top = false;
+    Theme theme = Theme::Light;
+    bool devtools_open = false;
+    // The frame around the web view's area: what the outer size and the
+    // inner position add.
+    PhysicalSize frame_extra{0, 0};
+    PhysicalPosition inner_offset{0, 0};
     std::string title;
     std::string url;
 };
@@ -100,6 +109,16 @@ public:
     std::string current_url() const override { return state.url; }
     void execute_editing_command(EditCommand command) override { m_edits.push_back(command); }
     void add_event_listener(WindowEventListener listener) override;
+
+    Expected<PhysicalSize> outer_size() const override;
+    Expected<PhysicalPosition> inner_position() const override;
+    Expected<bool> is_maximizable() const override;
+    Expected<bool> is_minimizable() const override;
+    Expected<bool> is_closable() const override;
+    Expected<bool> is_enabled() const override;
+    Expected<bool> is_always_on_top() const override;
+    Expected<Theme> theme() const override;
+    Status toggle_devtools() override;
 
     // Delivers an event as the window system would: app-wide listeners
     // first, then this window's own. Returns the event as they left it.
@@ -164,6 +183,9 @@ public:
     FakeWindow* window(std::string_view label) override;
     std::vector<Window*> windows() override;
     std::vector<Monitor> monitors() override { return monitor_list; }
+    Expected<PhysicalPosition> cursor_position() override { return cursor; }
+    KnownFolders known_folders() override { return folders; }
+    Expected<RgbaImage> decode_image(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels) override;
 
     void add_window_created_hook(std::function<void(Window&)> hook) override;
     void add_window_event_listener(WindowEventListener listener) override;
@@ -192,7 +214,9 @@ public:
 
     std::vector<std::string> url_schemes;
 
-    std::vector<Monitor> monitor_list{{"fake-0", {0, 0}, {1920, 1080}, 1.0}};
+    std::vector<Monitor> monitor_list{{"fake-0", {0, 0}, {1920, 1080}, 1.0, {0, 0}, {1920, 1080}, true}};
+    Expected<PhysicalPosition> cursor = PhysicalPosition{0, 0};
+    KnownFolders folders;
     std::optional<MenuBar> installed_menu;
     std::map<std::string, SchemeHandler> scheme_handlers;
     std::map<std::string, ScriptMessageHandler> message_handlers;

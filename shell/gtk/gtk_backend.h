@@ -61,6 +61,16 @@ public:
     void execute_editing_command(EditCommand command) override;
     void add_event_listener(WindowEventListener listener) override;
 
+    Expected<PhysicalSize> outer_size() const override;
+    Expected<PhysicalPosition> inner_position() const override;
+    Expected<bool> is_maximizable() const override;
+    Expected<bool> is_minimizable() const override;
+    Expected<bool> is_closable() const override;
+    Expected<bool> is_enabled() const override;
+    Expected<bool> is_always_on_top() const override;
+    Expected<Theme> theme() const override { return m_theme; }
+    Status toggle_devtools() override;
+
     GtkWindow* gtk_window() const { return m_window; }
     WebKitWebView* web_view() const { return m_web_view; }
     const WindowConfig& config() const { return m_config; }
@@ -85,6 +95,11 @@ public:
 private:
     double scale() const;
     void install_actions();
+    // The menu bar sits inside the window above the web view; every size
+    // the program sees or sets is the web view's.
+    int menu_bar_height() const;
+    void apply_size_limits();
+    PhysicalSize inner_of(int window_width, int window_height) const;
 
     // A key press as the web view hands it back when the page did not use
     // it: the same event, copied.
@@ -106,6 +121,8 @@ private:
     std::vector<std::unique_ptr<MessageRoute>> m_message_routes;
     GtkWindow* m_window = nullptr;
     WebKitWebView* m_web_view = nullptr;
+    GtkWidget* m_box = nullptr;
+    GtkWidget* m_menu_bar = nullptr;
     GdkWindowState m_state = GdkWindowState(0);
     bool m_show_pending = false;
     std::optional<PhysicalSize> m_last_size;
@@ -133,6 +150,9 @@ public:
     Window* window(std::string_view label) override;
     std::vector<Window*> windows() override;
     std::vector<Monitor> monitors() override;
+    Expected<PhysicalPosition> cursor_position() override;
+    KnownFolders known_folders() override;
+    Expected<RgbaImage> decode_image(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels) override;
 
     void add_window_created_hook(std::function<void(Window&)> hook) override;
     void add_window_event_listener(WindowEventListener listener) override;

@@ -54,24 +54,21 @@ constexpr std::size_t max_keys_at_page = 64;
 
 GtkWindowImpl::GtkWindowImpl(GtkShell& shell, WindowConfig config) : m_shell(shell), m_config(std::move(config)) {
     m_window = GTK_WINDOW(gtk_application_window_new(shell.application()));
+    // The menu bar is ours rather than the application window's, so that
+    // its height is known: the sizes the program speaks of are the web
+    // view's, and the menu bar comes on top of them.
+    gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(m_window), FALSE);
     gtk_window_set_title(m_window, m_config.title.c_str());
-    gtk_window_set_default_size(m_window, static_cast<int>(m_config.inner_size.width),
-                                static_cast<int>(m_config.inner_size.height));
-    if (m_config.min_inner_size || m_config.max_inner_size) {
-        GdkGeometry geometry{};
-        int hints = 0;
-        if (m_config.min_inner_size) {
-            geometry.min_width = static_cast<int>(m_config.min_inner_size->width);
-            geometry.min_height = static_cast<int>(m_config.min_inner_size->height);
-            hints |= GDK_HINT_MIN_SIZE;
-        }
-        if (m_config.max_inner_size) {
-            geometry.max_width = static_cast<int>(m_config.max_inner_size->width);
-            geometry.max_height = static_cast<int>(m_config.max_inner_size->height);
-            hints |= GDK_HINT_MAX_SIZE;
-        }
-        gtk_window_set_geometry_hints(m_window, nullptr, &geometry, GdkWindowHints(hints));
+    m_box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    if (GMenuModel* model = gtk_application_get_menubar(shell.application())) {
+        m_menu_bar = gtk_menu_bar_new_from_model(model);
+        gtk_widget_show(m_menu_bar);
+        gtk_box_pack_start(GTK_BOX(m_box), m_menu_bar, FALSE, FALSE, 0);
     }
+    gtk_container_add(GTK_CONTAINER(m_window), m_box);
+    gtk_window_set_default_size(m_window, static_cast<int>(m_config.inner_size.width),
+                                static_cast<int>(m_config.inner_size.height) + menu_bar_height());
+    apply_size_limits();
     const auto& icon = shell.options().window_icon_rgba;
     if (icon.size() == 32 * 32 * 4) {
         GBytes* bytes = g_bytes_new(icon.data(), icon.size());
@@ -111,10 +108,8 @@ GtkWindowImpl::GtkWindowImpl(GtkShell& shell, WindowConfig config) : m_shell(she
                                               "user-content-manager", content, nullptr));
     g_object_unref(content);
 
-    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(m_web_view), TRUE, TRUE, 0);
-    gtk_container_add(GTK_CONTAINER(m_window), box);
-    gtk_widget_show_all(box);
+    gtk_box_pack_start(GTK_BOX(m_box), GTK_WIDGET(m_web_view), TRUE, TRUE, 0);
+    gtk_widget_show_all(m_box);
 
     g_signal_connect(m_window, "delete-event",
                      G_CALLBACK(+[](GtkWidget*, GdkEvent*, GtkWindowImpl* window) -> gboolean {
@@ -200,12 +195,44 @@ GtkWindowImpl::~GtkWindowImpl() {
 
 double GtkWindowImpl::scale() const { return gtk_widget_get_scale_factor(GTK_WIDGET(m_window)); }
 
+int GtkWindowImpl::menu_bar_height() const {
+    if (!m_menu_bar || !gtk_widget_get_visible(m_menu_bar)) return 0;
+    int natural = 0;
+    gtk_widget_get_preferred_height(m_menu_bar, nullptr, &natural);
+    return natural;
+}
+
+void GtkWindowImpl::apply_size_limits() {
+    // The hints hold for the whole window; the limits are the web view's.
+    if (!m_config.min_inner_size && !m_config.max_inner_size) return;
+    const int bar = menu_bar_height();
+    GdkGeometry geometry{};
+    int hints = 0;
+    if (m_config.min_inner_size) {
+        geometry.min_width = static_cast<int>(m_config.min_inner_size->width);
+        geometry.min_height = static_cast<int>(m_config.min_inner_size->height) + bar;
+        hints |= GDK_HINT_MIN_SIZE;
+    }
+    if (m_config.max_inner_size) {
+        geometry.max_width = static_cast<int>(m_config.max_inner_size->width);
+        geometry.max_height = static_cast<int>(m_config.max_inner_size->height) + bar;
+        hints |= GDK_HINT_MAX_SIZE;
+    }
+    gtk_window_set_geometry_hints(m_window, nullptr, &geometry, GdkWindowHints(hints));
+}
+
+PhysicalSize GtkWindowImpl::inner_of(int window_width, int window_height) const {
+    const double factor = scale();
+    const int height = std::max(0, window_height - menu_bar_height());
+    return PhysicalSize{static_cast<std::uint32_t>(window_width * factor),
+                        static_cast<std::uint32_t>(height * factor)};
+}
+
 Expected<PhysicalSize> GtkWindowImpl::inner_size() const {
     int width = 0;
     int height = 0;
     gtk_window_get_size(m_window, &width, &height);
-    double factor = scale();
-    return PhysicalSize{static_cast<std::uint32_t>(width * factor), static_cast<std::uint32_t>(height * factor)};
+    return inner_of(width, height);
 }
 
 Expected<PhysicalPosition> GtkWindowImpl::outer_position() const {
@@ -294,7 +321,7 @@ Status GtkWindowImpl::set_size(PhysicalSize size) {
     int width = to_logical(size.width, factor);
     int height = to_logical(size.height, factor);
     if (width <= 0 || height <= 0) return fail("a window size must be at least 1x1");
-    gtk_window_resize(m_window, width, height);
+    gtk_window_resize(m_window, width, height + menu_bar_height());
     return {};
 }
 
@@ -344,6 +371,58 @@ void GtkWindowImpl::execute_editing_command(EditCommand command) {
     webkit_web_view_execute_editing_command(m_web_view, name);
 }
 
+Expected<PhysicalSize> GtkWindowImpl::outer_size() const {
+    const double factor = scale();
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_window));
+    if (!window) {
+        // Not on screen yet: no frame, so the outer size is the window's.
+        int width = 0;
+        int height = 0;
+        gtk_window_get_size(m_window, &width, &height);
+        return PhysicalSize{static_cast<std::uint32_t>(width * factor), static_cast<std::uint32_t>(height * factor)};
+    }
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(window, &frame);
+    return PhysicalSize{static_cast<std::uint32_t>(frame.width * factor),
+                        static_cast<std::uint32_t>(frame.height * factor)};
+}
+
+Expected<PhysicalPosition> GtkWindowImpl::inner_position() const {
+    const double factor = scale();
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_window));
+    int x = 0;
+    int y = 0;
+    if (window) {
+        gdk_window_get_origin(window, &x, &y);
+    } else {
+        gtk_window_get_position(m_window, &x, &y);
+    }
+    y += menu_bar_height();
+    return PhysicalPosition{static_cast<std::int32_t>(x * factor), static_cast<std::int32_t>(y * factor)};
+}
+
+// GTK has no separate switch for these: a window that can be resized can be
+// maximised, and every managed window can be minimised.
+Expected<bool> GtkWindowImpl::is_maximizable() const { return static_cast<bool>(gtk_window_get_resizable(m_window)); }
+Expected<bool> GtkWindowImpl::is_minimizable() const { return true; }
+Expected<bool> GtkWindowImpl::is_closable() const { return static_cast<bool>(gtk_window_get_deletable(m_window)); }
+Expected<bool> GtkWindowImpl::is_enabled() const {
+    return static_cast<bool>(gtk_widget_get_sensitive(GTK_WIDGET(m_window)));
+}
+Expected<bool> GtkWindowImpl::is_always_on_top() const { return state_flag(m_state, GDK_WINDOW_STATE_ABOVE); }
+
+Status GtkWindowImpl::toggle_devtools() {
+    webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(m_web_view), TRUE);
+    WebKitWebInspector* inspector = webkit_web_view_get_inspector(m_web_view);
+    // The inspector has a view of its own only while it is open.
+    if (webkit_web_inspector_get_web_view(inspector)) {
+        webkit_web_inspector_close(inspector);
+    } else {
+        webkit_web_inspector_show(inspector);
+    }
+    return {};
+}
+
 void GtkWindowImpl::add_event_listener(WindowEventListener listener) { m_listeners.push_back(std::move(listener)); }
 
 void GtkWindowImpl::emit(WindowEvent& event) {
@@ -380,9 +459,7 @@ bool GtkWindowImpl::on_key_press(GdkEventKey& event) {
 }
 
 void GtkWindowImpl::on_configure(const GdkEventConfigure& configure) {
-    const double factor = scale();
-    std::optional<PhysicalSize> size = PhysicalSize{static_cast<std::uint32_t>(configure.width * factor),
-                                                    static_cast<std::uint32_t>(configure.height * factor)};
+    std::optional<PhysicalSize> size = inner_of(configure.width, configure.height);
     auto position = outer_position();
     if (size && (!m_last_size || !(*m_last_size == *size))) {
         m_last_size = *size;

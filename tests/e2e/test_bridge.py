@@ -26,7 +26,7 @@ class Bridge(EndToEnd):
         self.assertEqual(results["app.supports_multiple_windows"], {"ok": True, "value": False})
         refusals = {
             "plugin:updater|check": "plugin updater not found",
-            "plugin:app|register_listener": "Command register_listener not found",
+            "plugin:app|register_listener": "command register_listener missing required key event",
             "plugin:nowhere|thing": "Command plugin:nowhere|thing not allowed by ACL",
             "plugin:autostart|enable|again": "Command plugin:autostart|enable|again not allowed by ACL",
             "hello": "Command hello not found",

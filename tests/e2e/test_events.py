@@ -65,15 +65,20 @@ class Events(EndToEnd):
 
         self.server.wait_report("listening", timeout=30)
         window = self.desktop.wait_window()
+        # The event carries the web view's size: the window's, less the menu
+        # bar above the 860 pixels the page starts with.
+        menu_bar = self.desktop.geometry(window)[3] - 860
+        self.assertGreater(menu_bar, 0)
+        expected = {"width": 900, "height": 640 - menu_bar}
         self.desktop.run("xdotool", "windowsize", "--sync", window, "900", "640")
         deadline = time.monotonic() + 20
         seen = []
         while time.monotonic() < deadline:
             record = self.server.wait_report("resize", timeout=max(1, deadline - time.monotonic()))["record"]
             seen.append(record)
-            if record["payload"] == {"width": 900, "height": 640}:
+            if record["payload"] == expected:
                 break
-        self.assertEqual(seen[-1]["payload"], {"width": 900, "height": 640}, seen)
+        self.assertEqual(seen[-1]["payload"], expected, seen)
         self.assertEqual(seen[-1]["event"], "tessik://resize")
         self.assertIsInstance(seen[-1]["id"], int)
         self.assertEqual(app.terminate(), 0)

@@ -12,8 +12,11 @@ class Foundation(EndToEnd):
         self.assertTrue(page["href"].startswith("https://localhost:"))
         window = self.desktop.wait_window()
         self.assertEqual(self.desktop.run("xdotool", "getwindowname", window).stdout.strip(), "Tessik")
+        # The page gets the whole 1280 x 860; the menu bar adds to the window.
+        self.assertEqual((page["innerWidth"], page["innerHeight"]), (1280, 860))
         _, _, width, height = self.desktop.geometry(window)
-        self.assertEqual((width, height), (1280, 860))
+        self.assertEqual(width, 1280)
+        self.assertGreater(height, 860)
         self.assertEqual(app.terminate(), 0)
 
     def test_page_data_survives_a_restart(self):

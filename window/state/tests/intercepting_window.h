@@ -30,6 +30,15 @@ public:
     Expected<bool> is_focused() const override { return m_target.is_focused(); }
     Expected<std::string> title() const override { return m_target.title(); }
     Expected<shell::PhysicalSize> min_inner_size() const override { return m_target.min_inner_size(); }
+    Expected<shell::PhysicalSize> outer_size() const override { return m_target.outer_size(); }
+    Expected<shell::PhysicalPosition> inner_position() const override { return m_target.inner_position(); }
+    Expected<bool> is_maximizable() const override { return m_target.is_maximizable(); }
+    Expected<bool> is_minimizable() const override { return m_target.is_minimizable(); }
+    Expected<bool> is_closable() const override { return m_target.is_closable(); }
+    Expected<bool> is_enabled() const override { return m_target.is_enabled(); }
+    Expected<bool> is_always_on_top() const override { return m_target.is_always_on_top(); }
+    Expected<shell::Theme> theme() const override { return m_target.theme(); }
+    Status toggle_devtools() override { return m_target.toggle_devtools(); }
 
     Status show() override { return changed("show", m_target.show()); }
     Status hide() override { return changed("hide", m_target.hide()); }

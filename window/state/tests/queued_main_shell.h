@@ -52,6 +52,11 @@ public:
     shell::Window* window(std::string_view label) override { return fake.window(label); }
     std::vector<shell::Window*> windows() override { return fake.windows(); }
     std::vector<shell::Monitor> monitors() override { return fake.monitors(); }
+    Expected<shell::PhysicalPosition> cursor_position() override { return fake.cursor_position(); }
+    shell::KnownFolders known_folders() override { return fake.known_folders(); }
+    Expected<shell::RgbaImage> decode_image(const std::vector<std::uint8_t>& bytes, std::uint64_t max_pixels) override {
+        return fake.decode_image(bytes, max_pixels);
+    }
     void add_window_created_hook(std::function<void(shell::Window&)> hook) override {
         fake.add_window_created_hook(std::move(hook));
     }

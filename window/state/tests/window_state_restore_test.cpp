@@ -140,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_P(RestorePosition, SetsThePositionOnlyWhenACornerIsOnAMonitor) {
-    shell.monitor_list = {{"left", {0, 0}, {1920, 1080}, 1.0}, {"right", {1920, 0}, {2560, 1440}, 1.0}};
+    shell.monitor_list = {{"left", {0, 0}, {1920, 1080}, 1.0, {0, 0}, {1920, 1080}, true},
+                          {"right", {1920, 0}, {2560, 1440}, 1.0, {1920, 0}, {2560, 1440}, false}};
     write_state({{"main", GetParam().record}});
     start();
     auto& window = open();

@@ -1,0 +1,97 @@
+#include "bridge/image/image_module.h"
+
+#include "bridge/image/image_source.h"
+#include "bridge/shell_json.h"
+
+namespace tessik::bridge {
+
+namespace {
+
+using Image = shell::RgbaImage;
+
+// Byte arrays arrive as JSON arrays of numbers; each must be a byte, as
+// the JSON library would otherwise wrap 256 to 0.
+Expected<std::vector<std::uint8_t>> byte_array(const CommandContext& context, const std::string& key) {
+    auto values = context.required<Json>(key);
+    if (!values) return unexpected(values.error());
+    auto invalid = [&](const std::string& why) {
+        return fail("invalid args `" + key + "` for command `" + context.request().command + "`: " + why);
+    };
+    if (!values->is_array()) return invalid("expected an array of bytes");
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(values->size());
+    for (const auto& value : *values) {
+        if (!value.is_number_integer() || value.get<std::int64_t>() < 0 || value.get<std::int64_t>() > 255) {
+            return invalid("expected an array of bytes, found " + value.dump());
+        }
+        bytes.push_back(static_cast<std::uint8_t>(value.get<std::int64_t>()));
+    }
+    return bytes;
+}
+
+CommandResult keep(ResourceTable& resources, Expected<Image> image) {
+    if (!image) return unexpected(image.error());
+    return Payload{Json(resources.add(std::make_shared<Image>(std::move(*image))))};
+}
+
+Expected<std::shared_ptr<Image>> find_image(const ResourceTable& resources, const CommandContext& context) {
+    auto rid = context.required<ResourceId>("rid");
+    if (!rid) return unexpected(rid.error());
+    auto image = resources.get<Image>(*rid);
+    if (!image) return fail("no image with resource id " + std::to_string(*rid));
+    return image;
+}
+
+}  // namespace
+
+Plugin image_module(std::shared_ptr<ResourceTable> resources, const std::string& identifier) {
+    Plugin plugin;
+    plugin.name = "image";
+    plugin.commands["new"] = [resources](CommandContext& context) -> CommandResult {
+        auto rgba = byte_array(context, "rgba");
+        if (!rgba) return unexpected(rgba.error());
+        auto width = context.required<std::uint32_t>("width");
+        if (!width) return unexpected(width.error());
+        auto height = context.required<std::uint32_t>("height");
+        if (!height) return unexpected(height.error());
+        return keep(*resources, image_from_pixels(std::move(*rgba), *width, *height));
+    };
+    plugin.commands["from_bytes"] = [resources](CommandContext& context) -> CommandResult {
+        auto bytes = byte_array(context, "bytes");
+        if (!bytes) return unexpected(bytes.error());
+        return keep(*resources, context.shell().decode_image(*bytes, max_image_pixels));
+    };
+    plugin.commands["from_path"] = [resources, identifier](CommandContext& context) -> CommandResult {
+        auto path = context.required<std::string>("path");
+        if (!path) return unexpected(path.error());
+        const auto folders = context.shell().known_folders();
+        auto bytes = read_own_file(*path, own_folders(folders, identifier));
+        if (!bytes) return fail(image_path_refused);
+        return keep(*resources, context.shell().decode_image(*bytes, max_image_pixels));
+    };
+    plugin.commands["rgba"] = [resources](CommandContext& context) -> CommandResult {
+        auto image = find_image(*resources, context);
+        if (!image) return unexpected(image.error());
+        return Payload{std::in_place_type<Bytes>, (*image)->rgba};
+    };
+    plugin.commands["size"] = [resources](CommandContext& context) -> CommandResult {
+        auto image = find_image(*resources, context);
+        if (!image) return unexpected(image.error());
+        return Payload{to_json(shell::PhysicalSize{(*image)->width, (*image)->height})};
+    };
+    return plugin;
+}
+
+Plugin resources_module(std::shared_ptr<ResourceTable> resources) {
+    Plugin plugin;
+    plugin.name = "resources";
+    plugin.commands["close"] = [resources](CommandContext& context) -> CommandResult {
+        auto rid = context.required<ResourceId>("rid");
+        if (!rid) return unexpected(rid.error());
+        if (!resources->close(*rid)) return fail("no resource with id " + std::to_string(*rid));
+        return null_result();
+    };
+    return plugin;
+}
+
+}  // namespace tessik::bridge
