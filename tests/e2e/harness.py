@@ -370,6 +370,17 @@ class EndToEnd(unittest.TestCase):
         return self.desktop.home / ".config" / IDENTIFIER
 
 
+def stop_process(process):
+    """Ends a helper process the harness started: politely, then for sure."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 # --- Notification daemon -----------------------------------------------------
 # Only the notification tests start one: dunst on the test's display, in the
 # test's private D-Bus session, driven and read through dunstctl.
@@ -444,13 +455,7 @@ class NotificationDaemon:
         self._ctl("close-all")
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop_process(self.process)
 
 
 # --- Recorders of what the program hands to the desktop -------------------
@@ -530,11 +535,5 @@ class FileManagerRecorder:
         return self.calls()
 
     def close(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop_process(self.process)
         self.process.stdout.close()
