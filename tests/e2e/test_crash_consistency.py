@@ -43,3 +43,26 @@ class CrashConsistency(EndToEnd):
         self.assertNotIn("error", self.server.wait_report("saving", timeout=60))
         self.assertEqual(app.terminate(), 0)
         self.assertEqual(sorted(path.name for path in self.state_dir.iterdir()), [".window-state.json"])
+
+    def test_a_kill_during_autostart_switching_leaves_no_partial_entry(self):
+        rng = random.Random(20261217)
+        folder = self.desktop.home / ".config" / "autostart"
+        whole_entry = None
+        for round_number in range(ROUNDS):
+            with self.subTest(round=round_number):
+                app = self.start(scenario="enable_forever.html")
+                self.assertNotIn("error", self.server.wait_report("enabling", timeout=60))
+                time.sleep(rng.uniform(0, 0.5))
+                app.kill()
+
+                names = sorted(path.name for path in folder.iterdir())
+                # The session starts every *.desktop file in the folder: the
+                # only one there may be is the whole entry.
+                self.assertEqual([name for name in names if name.endswith(".desktop")],
+                                 ["Tessik.desktop"] if "Tessik.desktop" in names else [])
+                if "Tessik.desktop" in names:
+                    text = (folder / "Tessik.desktop").read_text()
+                    if whole_entry is None:
+                        whole_entry = text
+                    self.assertEqual(text, whole_entry)
+                    self.assertTrue(text.endswith("X-GNOME-Autostart-enabled=true\n"), text)

@@ -77,6 +77,6 @@ class Load(EndToEnd):
         results = self.server.wait_report("results", timeout=1200)
         self.assertNotIn("error", results)
         self.assertEqual(results["deliveries"], {"min": 10000, "max": 10000}, "each of 100 listeners, every event")
-        self.assertEqual(results["channel"], {"received": 1000, "inOrder": True, "intact": True})
+        self.assertEqual(results["channel"], {"received": 1000, "everyIndexOnce": True, "intact": True})
         self.assertEqual(results["queued"], 0, "every large message was fetched and none is left in the host")
         self.assertEqual(app.terminate(), 0)
