@@ -16,6 +16,7 @@
 #include "shell/fake/fake_shell.h"
 #include "shell/macos/launch_agent.h"
 #include "shell/xdg_autostart.h"
+#include "window/state/tests/file_size_limit.h"
 #include "window/state/tests/temp_home.h"
 
 namespace tessik::services {
@@ -181,15 +182,10 @@ TEST_P(Autostart, AProgramPathWithAControlCharacterIsRefused) {
 // A write cut short (here by the file size limit, as a full disk would) must
 // leave no entry that reads as enabled, and no temporary file either.
 TEST_P(Autostart, AFailedWriteLeavesNoEntry) {
-    rlimit old_limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    auto old_handler = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old_limit;
-    small.rlim_cur = 40;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    auto result = call("enable");
-    setrlimit(RLIMIT_FSIZE, &old_limit);
-    signal(SIGXFSZ, old_handler);
+    auto result = [&] {
+        test_support::FileSizeLimit limit(40);
+        return call("enable");
+    }();
 
     EXPECT_FALSE(result);
     EXPECT_EQ(is_enabled(), Json(false));

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "window/state/tests/file_size_limit.h"
 #include "window/state/tests/window_state_fixture.h"
 
 namespace tessik::window {
@@ -180,15 +181,10 @@ TEST_F(SaveFile, AWriteThatFailsMidwayLeavesThePreviousFile) {
     ASSERT_GT(before.size(), 100u);
 
     window.state.inner_size = {1001, 701};
-    rlimit old_limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    auto old_handler = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old_limit;
-    small.rlim_cur = 40;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    auto result = invoke("save_window_state");
-    setrlimit(RLIMIT_FSIZE, &old_limit);
-    signal(SIGXFSZ, old_handler);
+    auto result = [&] {
+        test_support::FileSizeLimit limit(40);
+        return invoke("save_window_state");
+    }();
 
     EXPECT_FALSE(result);
     EXPECT_EQ(read_state_text(), before);
