@@ -26,6 +26,13 @@ class WindowBehaviour(EndToEnd):
             if resized["run"] == self.page["run"]:
                 self.page = resized
 
+    def wait_moved(self, x, y):
+        """Until the program has taken in that the window stands at (x, y)."""
+        while True:
+            moved = self.server.wait_report("moved")
+            if moved["run"] == self.page["run"] and (moved["x"], moved["y"]) == (x, y):
+                return
+
     def start_sized(self):
         app, self.page = self.start_and_load(scenario="window_size.html")
         return app, self.desktop.wait_window()
@@ -47,6 +54,8 @@ class WindowBehaviour(EndToEnd):
         normal = self.desktop.geometry(window)
         self.desktop.run("wmctrl", "-r", "Tessik", "-b", "add,maximized_vert,maximized_horz")
         self.wait_width(1920)
+        # The window manager may resize the window before it moves it there.
+        self.wait_moved(0, 0)
         self.assertEqual(app.terminate(), 0)
         # Scale 1: physical pixels are the logical ones openbox placed.
         self.assertEqual(self.saved(), {"width": 1280, "height": 860, "x": 0, "y": 0, "prev_x": 150, "prev_y": 120,
