@@ -13,6 +13,7 @@
 #include "bridge/ipc_host.h"
 #include "window/main/main_window.h"
 #include "window/menu/app_menu.h"
+#include "window/site_permissions/site_permission_policy.h"
 #if TESSIK_BRIDGE_TESTING
 #include "bridge/testing/bridge_test_plugin.h"
 #endif
@@ -120,14 +121,21 @@ Status Application::setup_main_window() {
         if (!launcher) return fail("there is nothing to open URLs with");
         return launcher->open(url, std::nullopt);
     };
+    const auto& desktop = m_desktop.access;
+    auto feedback = std::make_shared<window::DownloadFeedback>(
+        window::DownloadFeedbackServices{desktop.notifier, desktop.launcher, desktop.file_manager}, m_shell.executor());
     auto handlers = window::make_web_content_handlers(
-        {config.app_host, config.challenge_host, open_url, m_desktop.downloads_folder});
+        {config.app_host, config.challenge_host, open_url, m_desktop.downloads_folder, std::move(feedback)});
     window::MainWindowSettings settings;
     settings.start_url = config.start_url;
     settings.user_scripts = m_page_scripts;
     settings.on_navigation = handlers.on_navigation;
     settings.on_new_window = handlers.on_new_window;
     settings.on_download = handlers.on_download;
+    settings.on_site_permission = window::make_site_permissions(config.start_url, config.identifier).handler;
+#if TESSIK_BRIDGE_TESTING
+    settings.mock_capture_devices = true;
+#endif
     return window::setup_main_window(m_shell, settings);
 }
 

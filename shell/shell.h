@@ -108,6 +108,10 @@ struct DownloadEvent {
     // else the last segment of its address) before the web view tidied it
     // up for the proposal; empty when there is none.
     std::string sent_file_name;
+    // Finished only: stopped on purpose, by the program or the user, rather
+    // than failed; and for a failure, why, in words for the user.
+    bool cancelled = false;
+    std::string failure;
 };
 // Requested: false cancels the download. Finished: the answer is not used.
 using DownloadHandler = std::function<bool(DownloadEvent&)>;
@@ -121,6 +125,29 @@ struct UserScript {
     std::string source;
     ScriptWorld world = ScriptWorld::Page;
     bool operator==(const UserScript&) const = default;
+};
+
+// What a page may ask the user for beyond what every page may do.
+enum class SitePermission { Camera, Microphone, Screen, Location, Notifications, DeviceList };
+
+struct SitePermissionRequest {
+    // The address of the document the window shows.
+    std::string url;
+    std::vector<SitePermission> asked;
+};
+// To be called once, on the main thread, at once or later; a reply never
+// given counts as a refusal.
+using SitePermissionReply = std::function<void(bool granted)>;
+class Window;
+using SitePermissionHandler = std::function<void(Window&, const SitePermissionRequest&, SitePermissionReply)>;
+
+// A yes-or-no question for the user, in a dialog over the window.
+struct UserQuestion {
+    std::string title;
+    std::string text;
+    // The buttons' titles; declining is the default.
+    std::string accept;
+    std::string decline;
 };
 
 struct WindowConfig {
@@ -137,6 +164,13 @@ struct WindowConfig {
     NavigationHandler on_navigation;
     NewWindowHandler on_new_window;
     DownloadHandler on_download;
+    // Without one, every such request is refused.
+    SitePermissionHandler on_site_permission;
+    // Lets the page capture camera, microphone or screen and use WebRTC;
+    // each capture still needs on_site_permission's yes.
+    bool media_capture = false;
+    // Stand-in capture devices, for tests on machines without a camera.
+    bool mock_capture_devices = false;
 };
 
 enum class EditCommand { Undo, Redo, Cut, Copy, Paste, SelectAll };
@@ -186,6 +220,10 @@ public:
     virtual void evaluate_script(const std::string& script, ScriptWorld world) = 0;
     virtual std::string current_url() const = 0;
     virtual void execute_editing_command(EditCommand command) = 0;
+    // Shows the question and returns at once; answer hears true for accept,
+    // false for decline or a dialog closed unanswered. It is never called
+    // when the window goes away first.
+    virtual void ask_user(const UserQuestion& question, std::function<void(bool accepted)> answer) = 0;
 
     virtual void add_event_listener(WindowEventListener listener) = 0;
 

@@ -108,6 +108,9 @@ public:
     }
     std::string current_url() const override { return state.url; }
     void execute_editing_command(EditCommand command) override { m_edits.push_back(command); }
+    void ask_user(const UserQuestion& question, std::function<void(bool)> answer) override {
+        questions.push_back({question, std::move(answer)});
+    }
     void add_event_listener(WindowEventListener listener) override;
 
     Expected<PhysicalSize> outer_size() const override;
@@ -134,6 +137,13 @@ public:
     void clear_failures() { m_failures.clear(); }
 
     FakeWindowState state;
+    // The questions asked and not yet answered; a test answers one by
+    // calling its answer.
+    struct Question {
+        UserQuestion question;
+        std::function<void(bool)> answer;
+    };
+    std::vector<Question> questions;
     // Like a real window system: requests to move, resize, maximise,
     // minimise or go full screen are logged but not carried out; the test
     // changes the state and reports it with emit() when it likes.

@@ -59,6 +59,7 @@ public:
     void evaluate_script(const std::string& script, ScriptWorld world) override;
     std::string current_url() const override;
     void execute_editing_command(EditCommand command) override;
+    void ask_user(const UserQuestion& question, std::function<void(bool)> answer) override;
     void add_event_listener(WindowEventListener listener) override;
 
     Expected<PhysicalSize> outer_size() const override;
@@ -91,6 +92,7 @@ public:
     void on_create(WebKitNavigationAction* action);
     void on_script_message(const std::string& name, WebKitJavascriptResult* result);
     void on_document_committed();
+    bool on_permission_request(WebKitPermissionRequest* request);
 
 private:
     double scale() const;
@@ -99,6 +101,7 @@ private:
     // the program sees or sets is the web view's.
     int menu_bar_height() const;
     void apply_size_limits();
+    void apply_media_settings();
     PhysicalSize inner_of(int window_width, int window_height) const;
 
     // A key press as the web view hands it back when the page did not use

@@ -40,7 +40,10 @@ void report_finished(WebKitDownload* download, DownloadContext* context) {
             g_free(path);
         }
     }
-    event.success = !g_object_get_data(G_OBJECT(download), "tessik-failed");
+    const auto* failure = static_cast<const std::string*>(g_object_get_data(G_OBJECT(download), "tessik-failed"));
+    event.success = failure == nullptr;
+    event.cancelled = g_object_get_data(G_OBJECT(download), "tessik-cancelled") != nullptr;
+    if (failure) event.failure = *failure;
     (void)context->handler(event);
 }
 
@@ -416,14 +419,17 @@ void GtkShell::on_download_started(WebKitDownload* download) {
                      context);
     g_signal_connect(download, "failed",
                      G_CALLBACK(+[](WebKitDownload* download, GError* error, DownloadContext*) {
-                         g_object_set_data(G_OBJECT(download), "tessik-failed", GINT_TO_POINTER(1));
+                         std::string why = error && error->message ? error->message : "unknown error";
+                         g_object_set_data_full(G_OBJECT(download), "tessik-failed", new std::string(why),
+                                                [](gpointer data) { delete static_cast<std::string*>(data); });
                          // A cancel is ours (a refused name) and needs no line; anything
                          // else would leave the user wondering where the file went. The
                          // address stays out: download links often carry a token.
-                         if (error && !g_error_matches(error, WEBKIT_DOWNLOAD_ERROR,
-                                                       WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
-                             base::program_log().write(base::LogLevel::Error,
-                                                       std::string("a download failed: ") + error->message);
+                         if (error && g_error_matches(error, WEBKIT_DOWNLOAD_ERROR,
+                                                      WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
+                             g_object_set_data(G_OBJECT(download), "tessik-cancelled", GINT_TO_POINTER(1));
+                         } else {
+                             base::program_log().write(base::LogLevel::Error, "a download failed: " + why);
                          }
                      }),
                      context);

@@ -107,6 +107,12 @@ GtkWindowImpl::GtkWindowImpl(GtkShell& shell, WindowConfig config) : m_shell(she
     m_web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context(),
                                               "user-content-manager", content, nullptr));
     g_object_unref(content);
+    apply_media_settings();
+    g_signal_connect(m_web_view, "permission-request",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitPermissionRequest* request, GtkWindowImpl* window) -> gboolean {
+                         return window->on_permission_request(request);
+                     }),
+                     this);
 
     gtk_box_pack_start(GTK_BOX(m_box), GTK_WIDGET(m_web_view), TRUE, TRUE, 0);
     gtk_widget_show_all(m_box);

@@ -65,7 +65,11 @@ class Server:
                 server.requests.append(("GET", self.path, dict(self.headers)))
                 path = self.path.split("?", 1)[0]
                 if path in server.routes:
-                    status, body, content_type, headers = server.routes[path](self)
+                    answer = server.routes[path](self)
+                    # A route that answered by itself (to cut a response short, say).
+                    if answer is None:
+                        return
+                    status, body, content_type, headers = answer
                     return self._send(status, body, content_type, headers)
                 name = server.scenario if path == "/" else path.lstrip("/")
                 file = (PAGES / name).resolve()
@@ -267,6 +271,30 @@ class Desktop:
                 if line.startswith(key + ":"):
                     values[key] = int(line.split(":")[1])
         return (values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"], values["Height"])
+
+    def move(self, window, x, y, timeout=10):
+        """Moves the window's frame to (x, y) and returns the client area's
+        geometry once the X server has it moved: xdotool's --sync may
+        return before openbox has placed the frame."""
+        before = self.geometry(window)
+        self.run("xdotool", "windowmove", "--sync", window, str(x), str(y))
+        deadline = time.monotonic() + timeout
+        while (now := self.geometry(window))[:2] == before[:2]:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the window did not move from {before[:2]} within {timeout}s")
+            time.sleep(0.1)
+        return now
+
+    def resize(self, window, width, height, timeout=10):
+        """Resizes the client area and returns its geometry once the X
+        server has it at that size."""
+        self.run("xdotool", "windowsize", "--sync", window, str(width), str(height))
+        deadline = time.monotonic() + timeout
+        while (now := self.geometry(window))[2:] != (width, height):
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the window is {now[2:]}, not {(width, height)}, after {timeout}s")
+            time.sleep(0.1)
+        return now
 
     def key(self, window, keys):
         self.run("xdotool", "windowactivate", "--sync", window, check=False)

@@ -50,8 +50,7 @@ class WindowBehaviour(EndToEnd):
 
     def test_the_position_before_maximising_survives_restart_and_unmaximise(self):
         app, window = self.start_sized()
-        self.desktop.run("xdotool", "windowmove", "--sync", window, "150", "120")
-        normal = self.desktop.geometry(window)
+        normal = self.desktop.move(window, 150, 120)
         self.desktop.run("wmctrl", "-r", "Tessik", "-b", "add,maximized_vert,maximized_horz")
         self.wait_width(1920)
         # The window manager may resize the window before it moves it there.

@@ -36,9 +36,8 @@ class WindowState(EndToEnd):
     def test_size_and_position_come_back(self):
         app, _ = self.start_and_load(scenario="press.html")
         window = self.desktop.wait_window()
-        self.desktop.run("xdotool", "windowsize", "--sync", window, "900", "640")
-        self.desktop.run("xdotool", "windowmove", "--sync", window, "150", "120")
-        before = self.desktop.geometry(window)
+        self.desktop.resize(window, 900, 640)
+        before = self.desktop.move(window, 150, 120)
         self.assertEqual(before[2:], (900, 640))
         # The size saved at exit is the one the program last heard of.
         self.caught_up(window)

@@ -21,6 +21,10 @@ shell::WindowConfig main_window_config(const MainWindowSettings& settings, bool 
     config.on_navigation = settings.on_navigation;
     config.on_new_window = settings.on_new_window;
     config.on_download = settings.on_download;
+    config.on_site_permission = settings.on_site_permission;
+    // The hosted app holds calls, so capture is on; each use is the user's to allow.
+    config.media_capture = true;
+    config.mock_capture_devices = settings.mock_capture_devices;
     return config;
 }
 

@@ -18,6 +18,9 @@ struct MainWindowSettings {
     shell::NavigationHandler on_navigation;
     shell::NewWindowHandler on_new_window;
     shell::DownloadHandler on_download;
+    // Camera, microphone, screen and location, as the user answers.
+    shell::SitePermissionHandler on_site_permission;
+    bool mock_capture_devices = false;
     // Present only when the built-in configuration has update settings.
     std::function<Status()> register_update_service;
 };

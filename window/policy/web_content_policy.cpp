@@ -12,7 +12,10 @@ WebContentHandlers make_web_content_handlers(WebContentPolicySettings settings) 
     return {
         [navigation](const std::string& url) { return navigation.allow_navigation_to(url); },
         [navigation](const std::string& url) { return navigation.answer_new_window_for(url); },
-        [downloads](shell::DownloadEvent& event) { return downloads.place_download(event); },
+        [downloads, feedback = std::move(settings.download_feedback)](shell::DownloadEvent& event) {
+            if (event.kind == shell::DownloadEvent::Kind::Finished && feedback) feedback->finished(event);
+            return downloads.place_download(event);
+        },
     };
 }
 

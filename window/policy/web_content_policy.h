@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "shell/shell.h"
+#include "window/policy/download_feedback.h"
 #include "window/policy/downloads_folder.h"
 #include "window/policy/external_hand_off.h"
 
@@ -17,6 +19,8 @@ struct WebContentPolicySettings {
     OpenUrl open_url;
     // May be empty; downloads then go to "Downloads" in the home directory.
     DesktopDownloadsFolder desktop_downloads_folder;
+    // Hears of every finished download; may be empty.
+    std::shared_ptr<DownloadFeedback> download_feedback;
 };
 
 // What the main window's web view asks about navigations, new windows and

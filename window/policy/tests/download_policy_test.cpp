@@ -43,7 +43,7 @@ protected:
 
     static DownloadEvent requested(std::string proposed, std::string sent = "") {
         return {DownloadEvent::Kind::Requested, "https://app.tessik.test/file", std::move(proposed), false,
-                std::move(sent)};
+                std::move(sent), false, ""};
     }
 
     std::optional<std::string> m_saved_home;
@@ -146,7 +146,7 @@ TEST_F(DownloadPolicyTest, PrefersTheDesktopsFolder) {
 
 TEST_F(DownloadPolicyTest, AnswersAFinishedDownloadWithTrueAndChangesNothing) {
     for (bool success : {true, false}) {
-        DownloadEvent event{DownloadEvent::Kind::Finished, "https://app.tessik.test/f", "/somewhere/f.bin", success, ""};
+        DownloadEvent event{DownloadEvent::Kind::Finished, "https://app.tessik.test/f", "/somewhere/f.bin", success, "", false, ""};
         EXPECT_TRUE(m_policy.place_download(event));
         EXPECT_EQ(event.destination, "/somewhere/f.bin");
     }

@@ -61,6 +61,9 @@ public:
     }
     std::string current_url() const override { return m_target.current_url(); }
     void execute_editing_command(shell::EditCommand command) override { m_target.execute_editing_command(command); }
+    void ask_user(const shell::UserQuestion& question, std::function<void(bool)> answer) override {
+        m_target.ask_user(question, std::move(answer));
+    }
     void add_event_listener(shell::WindowEventListener listener) override {
         m_target.add_event_listener(std::move(listener));
     }
