@@ -196,6 +196,22 @@ TEST(MenuModule, AChoiceInTheWindowsMenuBarReachesTheItemsChannel) {
     EXPECT_EQ(menus.delivered(7).size(), 2u);
 }
 
+TEST(MenuModule, TheMenuBarOutlivesAReloadButTheOldPageHearsNoMore) {
+    Menus menus;
+    Json menu = sample_menu(menus);
+    menus.call("set_as_window_menu", menu[0], "Menu");
+    ASSERT_TRUE(menus.window().choose_menu_item("&Hello"));
+    EXPECT_EQ(menus.delivered(7).size(), 1u);
+
+    menus.window().commit_document();
+    menus.shell.run_dispatched();
+    ASSERT_TRUE(menus.window().menu_bar);
+    // The item still switches its mark; its channel led to the old page.
+    ASSERT_TRUE(menus.window().choose_menu_item("Wrap"));
+    EXPECT_TRUE(menus.delivered(8).empty());
+    EXPECT_EQ(menus.call("is_checked", menus.call("get", menu[0], "Menu", {{"id", "wrap"}})[0], "Check"), false);
+}
+
 TEST(MenuModule, ChangesRedrawOnlyWhatAWindowShows) {
     Menus menus;
     Json menu = sample_menu(menus);
