@@ -5,6 +5,7 @@
 
 #include "bridge/menu/menu_arguments.h"
 #include "bridge/menu/menu_display.h"
+#include "bridge/window_module.h"
 
 namespace tessik::bridge {
 
@@ -53,15 +54,6 @@ Expected<NodePtr> target(const MenuState& state, const CommandContext& context,
     }
     return fail("`" + context.request().command + "` does not apply to a menu item of kind `" +
                 std::string(menu::kind_name((*item)->kind)) + "`");
-}
-
-// The window a command names by `window`, else the one that asked.
-Expected<shell::Window*> named_window(const CommandContext& context) {
-    auto label = context.optional<std::string>("window");
-    if (!label) return unexpected(label.error());
-    shell::Window* window = context.shell().window(label->value_or(context.request().window_label));
-    if (!window) return fail("window not found");
-    return window;
 }
 
 CommandResult read_item(const Module& module, CommandContext& context, const Kinds& kinds,
@@ -177,7 +169,7 @@ CommandResult make_default_menu(const Module& module) {
 CommandResult popup(const Module& module, CommandContext& context) {
     auto shown = module.store->with([&](MenuState& state) { return target(state, context, menus); });
     if (!shown) return unexpected(shown.error());
-    auto window = named_window(context);
+    auto window = target_window(context, "window");
     if (!window) return unexpected(window.error());
     auto at = menu::popup_position_argument(context);
     if (!at) return unexpected(at.error());
@@ -200,7 +192,7 @@ CommandResult popup(const Module& module, CommandContext& context) {
 CommandResult set_as_window_menu(const Module& module, CommandContext& context) {
     auto bar = module.store->with([&](MenuState& state) { return target(state, context, menu_only); });
     if (!bar) return unexpected(bar.error());
-    auto window = named_window(context);
+    auto window = target_window(context, "window");
     if (!window) return unexpected(window.error());
     auto previous = menu::show_as_menu_bar(module.store, context.shell(), **window, *bar);
     if (!previous) return unexpected(previous.error());
