@@ -5,6 +5,7 @@
 #include "bridge/builtin_modules.h"
 #include "bridge/channels/channel_fetch_plugin.h"
 #include "bridge/page_scripts.h"
+#include "window/menu/app_menu.h"
 #if TESSIK_BRIDGE_TESTING
 #include "bridge/testing/bridge_test_plugin.h"
 #endif
@@ -27,7 +28,7 @@ std::vector<bridge::Plugin> bridged_plugins(const std::vector<bridge::Plugin>& a
     const auto& package = values.package();
     bridge::BuiltinModuleSettings module_settings{
         {values.config().product_name, package.version.to_string(), values.config().identifier, engine_version},
-        links.events};
+        links.events, links.channels, window::build_app_menu(package.name, package.version.to_string())};
     module_settings.devtools = build::developer_build ? bridge::DevTools::On : bridge::DevTools::Off;
     auto modules = bridge::builtin_modules(module_settings);
     plugins.insert(plugins.end(), modules.begin(), modules.end());

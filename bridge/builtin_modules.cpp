@@ -5,6 +5,7 @@
 #include "bridge/channels/channel.h"
 #include "bridge/events/event_module.h"
 #include "bridge/image/image_module.h"
+#include "bridge/menu/menu_module.h"
 #include "bridge/path/path_module.h"
 #include "bridge/window_module.h"
 
@@ -65,7 +66,8 @@ std::vector<Plugin> builtin_modules(const BuiltinModuleSettings& settings) {
     modules.push_back(webview_module(settings.devtools));
     modules.push_back(app_module(settings.app));
     modules.push_back(image_module(resources, settings.app.identifier));
-    modules.push_back(module("menu"));
+    modules.push_back(menu_module(
+        {resources, settings.channels, settings.app.name, settings.app.identifier, settings.default_menu}));
     modules.push_back(resources_module(resources));
     return modules;
 }

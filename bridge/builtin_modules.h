@@ -3,13 +3,13 @@
 // The shell's own modules as plugins: path, event, window, webview, app,
 // image, menu and resources, registered after the application's plugins.
 // Their order is that of their page scripts: path separators, the event
-// global, drag regions, the print override. Commands not built yet answer
-// "Command {} not found".
+// global, drag regions, the print override.
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bridge/channels/channel_data_queue.h"
 #include "bridge/events/event_hub.h"
 #include "bridge/plugin.h"
 #include "bridge/webview_module.h"
@@ -27,6 +27,10 @@ struct AppInfo {
 struct BuiltinModuleSettings {
     AppInfo app;
     std::shared_ptr<EventHub> events;
+    // Where the menu items' channels deliver.
+    std::shared_ptr<ChannelDataQueue> channels;
+    // The standard application menu, which "menu|create_default" copies.
+    shell::MenuBar default_menu;
     std::string os_name = "linux";
     DevTools devtools = DevTools::Off;
 };

@@ -33,8 +33,8 @@ constexpr WindowCommand window_commands[] = {
 
 }  // namespace
 
-Expected<shell::Window*> target_window(const CommandContext& context) {
-    auto label = context.optional<std::string>("label");
+Expected<shell::Window*> target_window(const CommandContext& context, const std::string& key) {
+    auto label = context.optional<std::string>(key);
     if (!label) return unexpected(label.error());
     shell::Window* window = context.shell().window(label->value_or(context.request().window_label));
     if (!window) return fail("window not found");

@@ -12,8 +12,8 @@ namespace tessik::bridge {
 // os_name picks how the drag-region script reads a double click.
 Plugin window_module(const std::string& os_name);
 
-// The window a command is for: the one its `label` argument names, else
+// The window a command is for: the one its argument under key names, else
 // the one that asked.
-Expected<shell::Window*> target_window(const CommandContext& context);
+Expected<shell::Window*> target_window(const CommandContext& context, const std::string& key = "label");
 
 }  // namespace tessik::bridge

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "shell/image.h"
 
 namespace tessik::shell {
 
@@ -23,6 +29,9 @@ enum class MenuItemKind {
     ToggleFullScreen,
     Minimize,
     Zoom,
+    // Shows every application again; like Services and Hide Others, a
+    // macOS notion that Linux desktops leave out.
+    ShowAll,
     Separator,
 };
 
@@ -46,5 +55,43 @@ struct Submenu {
 struct MenuBar {
     std::vector<Submenu> menus;
 };
+
+// --- Menus the page builds ----------------------------------------------
+
+// A key combination that chooses an item. The key is named in a few
+// portable words: "A" to "Z", "0" to "9", "F1" to "F24", or one of Space,
+// Tab, Enter, Escape, Backspace, Delete, Insert, Home, End, PageUp,
+// PageDown, Up, Down, Left, Right, Plus, Minus, Equal, Comma, Period,
+// Slash, Backslash, Semicolon, Quote, BracketLeft, BracketRight, Backquote.
+struct Accelerator {
+    enum Modifier : unsigned { Control = 1, Shift = 2, Alt = 4, Super = 8 };
+    unsigned modifiers = 0;
+    std::string key;
+    bool operator==(const Accelerator&) const = default;
+};
+
+// An item of a page's menu. Its own items report back by key when chosen;
+// standard items carry out their fixed action and report nothing.
+struct CustomMenuItem {
+    enum class Kind { Action, Check, Submenu, Standard };
+    Kind kind = Kind::Action;
+    // Reported to the menu's activation handler; Action and Check only.
+    std::uint64_t key = 0;
+    std::string text;
+    bool enabled = true;
+    bool checked = false;  // Check only
+    std::optional<Accelerator> accelerator;
+    std::shared_ptr<const RgbaImage> icon;  // Action and Submenu, optional
+    MenuItem standard;                      // Standard only; its title is the text
+    std::vector<CustomMenuItem> items;      // Submenu only
+};
+
+struct CustomMenu {
+    std::vector<CustomMenuItem> items;
+};
+
+// Called on the main thread with the key of the item the user chose. A
+// check item has already switched its mark by then.
+using MenuActivated = std::function<void(std::uint64_t key)>;
 
 }  // namespace tessik::shell

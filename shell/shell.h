@@ -43,6 +43,11 @@ struct LogicalSize {
     double height = 0;
 };
 
+struct LogicalPosition {
+    double x = 0;
+    double y = 0;
+};
+
 struct Monitor {
     std::string name;
     PhysicalPosition position;
@@ -239,6 +244,17 @@ public:
     virtual Expected<Theme> theme() const = 0;
     // Opens the web inspector, or closes it when it is open.
     virtual Status toggle_devtools() = 0;
+
+    // --- Menus the page builds -------------------------------------------
+    // Replaces the window's menu bar. The web view keeps its size: a menu
+    // bar of another height changes the window's outer height. An empty
+    // menu leaves the window without a menu bar.
+    virtual Status set_menu_bar(const CustomMenu& menu, MenuActivated on_activate) = 0;
+    // Shows menu as a context menu with its corner at `at` (logical pixels
+    // from the web view's top left), or at the pointer. Returns at once;
+    // a choice arrives later through on_activate.
+    virtual Status popup_menu(const CustomMenu& menu, std::optional<LogicalPosition> at,
+                              MenuActivated on_activate) = 0;
 };
 
 // --- Page bridge transport --------------------------------------------------

@@ -12,22 +12,31 @@ Channel::Channel(PageDocument page, std::uint32_t id, std::shared_ptr<ChannelDat
       m_queue(std::move(queue)),
       m_counter(std::make_shared<Counter>()) {}
 
+Expected<Channel> Channel::from_json(const CommandContext& context, const Json& value,
+                                     std::shared_ptr<ChannelDataQueue> queue) {
+    if (!value.is_string()) return fail("expected a channel, found " + value.dump());
+    const auto& text = value.get_ref<const std::string&>();
+    std::string_view rest = text;
+    if (!rest.starts_with(channel_argument_prefix)) return fail("expected a channel, found " + text);
+    rest.remove_prefix(channel_argument_prefix.size());
+    std::uint32_t id = 0;
+    auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), id);
+    if (rest.empty() || error != std::errc() || end != rest.data() + rest.size()) {
+        return fail("a channel id must be an unsigned 32-bit number, found " + text);
+    }
+    return Channel(context.request().document, id, std::move(queue));
+}
+
 Expected<Channel> Channel::from_argument(const CommandContext& context, const std::string& key,
                                          std::shared_ptr<ChannelDataQueue> queue) {
     auto text = context.required<std::string>(key);
     if (!text) return unexpected(text.error());
-    auto invalid = [&](const std::string& why) {
-        return fail("invalid args `" + key + "` for command `" + context.request().command + "`: " + why);
-    };
-    std::string_view value = *text;
-    if (!value.starts_with(channel_argument_prefix)) return invalid("expected a channel, found " + *text);
-    value.remove_prefix(channel_argument_prefix.size());
-    std::uint32_t id = 0;
-    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), id);
-    if (value.empty() || error != std::errc() || end != value.data() + value.size()) {
-        return invalid("a channel id must be an unsigned 32-bit number, found " + *text);
+    auto channel = from_json(context, Json(*text), std::move(queue));
+    if (!channel) {
+        return fail("invalid args `" + key + "` for command `" + context.request().command + "`: " +
+                    channel.error().message);
     }
-    return Channel(context.request().document, id, std::move(queue));
+    return channel;
 }
 
 void Channel::send(Payload message) {

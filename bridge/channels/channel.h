@@ -33,6 +33,11 @@ public:
     static Expected<Channel> from_argument(const CommandContext& context, const std::string& key,
                                            std::shared_ptr<ChannelDataQueue> queue);
 
+    // A channel written inside a larger argument (a menu item's handler);
+    // the error says only why.
+    static Expected<Channel> from_json(const CommandContext& context, const Json& value,
+                                       std::shared_ptr<ChannelDataQueue> queue);
+
     std::uint32_t id() const { return m_id; }
 
     // Delivery is fire and forget: once the page's document is replaced,

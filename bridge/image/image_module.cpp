@@ -1,5 +1,6 @@
 #include "bridge/image/image_module.h"
 
+#include "bridge/image/image_argument.h"
 #include "bridge/image/image_source.h"
 #include "bridge/shell_json.h"
 
@@ -9,22 +10,12 @@ namespace {
 
 using Image = shell::RgbaImage;
 
-// Byte arrays arrive as JSON arrays of numbers; each must be a byte, as
-// the JSON library would otherwise wrap 256 to 0.
 Expected<std::vector<std::uint8_t>> byte_array(const CommandContext& context, const std::string& key) {
     auto values = context.required<Json>(key);
     if (!values) return unexpected(values.error());
-    auto invalid = [&](const std::string& why) {
-        return fail("invalid args `" + key + "` for command `" + context.request().command + "`: " + why);
-    };
-    if (!values->is_array()) return invalid("expected an array of bytes");
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(values->size());
-    for (const auto& value : *values) {
-        if (!value.is_number_integer() || value.get<std::int64_t>() < 0 || value.get<std::int64_t>() > 255) {
-            return invalid("expected an array of bytes, found " + value.dump());
-        }
-        bytes.push_back(static_cast<std::uint8_t>(value.get<std::int64_t>()));
+    auto bytes = bytes_from_json(*values);
+    if (!bytes) {
+        return fail("invalid args `" + key + "` for command `" + context.request().command + "`: " + bytes.error().message);
     }
     return bytes;
 }
@@ -64,10 +55,7 @@ Plugin image_module(std::shared_ptr<ResourceTable> resources, const std::string&
     plugin.commands["from_path"] = [resources, identifier](CommandContext& context) -> CommandResult {
         auto path = context.required<std::string>("path");
         if (!path) return unexpected(path.error());
-        const auto folders = context.shell().known_folders();
-        auto bytes = read_own_file(*path, own_folders(folders, identifier));
-        if (!bytes) return fail(image_path_refused);
-        return keep(*resources, context.shell().decode_image(*bytes, max_image_pixels));
+        return keep(*resources, image_from_own_path(*path, context.shell(), identifier, max_image_pixels));
     };
     plugin.commands["rgba"] = [resources](CommandContext& context) -> CommandResult {
         auto image = find_image(*resources, context);

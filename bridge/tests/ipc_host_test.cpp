@@ -264,8 +264,8 @@ TEST_F(IpcHostTest, RefusalsAndLookupsInTheirOrder) {
         {"plugin:updater|check", kAppOrigin, "plugin updater not found"},
         // The check comes first: an unknown plugin is not granted either.
         {"plugin:nowhere|thing", kAppOrigin, "Command plugin:nowhere|thing not allowed by ACL"},
-        // Granted, and its plugin registered, but not built yet.
-        {"plugin:menu|new", kAppOrigin, "Command new not found"},
+        // Granted and registered: the command itself answers.
+        {"plugin:menu|new", kAppOrigin, "command new missing required key kind"},
         // Registered, but refused to the page.
         {"plugin:window|start_dragging", kAppOrigin, "Command plugin:window|start_dragging not allowed by ACL"},
         {"plugin:autostart|enable", kOtherOrigin, "Command plugin:autostart|enable not allowed by ACL"},

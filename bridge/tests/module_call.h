@@ -15,10 +15,18 @@
 
 namespace tessik::bridge::testing {
 
+// A small standard menu for "menu|create_default" to copy.
+inline shell::MenuBar sample_app_menu() {
+    using shell::MenuItemKind;
+    return {{{"&Edit", "edit-menu", shell::MenuRole::None,
+              {{MenuItemKind::Copy, "&Copy", {}, {}}, {MenuItemKind::Separator, {}, {}, {}},
+               {MenuItemKind::Paste, "&Paste", {}, {}}}}}};
+}
+
 struct ModuleCall {
     explicit ModuleCall(DevTools devtools = DevTools::Off) {
         BuiltinModuleSettings settings{{"Tessik", "1.0.0", "com.example.app", "engine"},
-                                       EventHub::create(PageDocuments::attach(shell))};
+                                       EventHub::create(documents), channels, sample_app_menu()};
         settings.devtools = devtools;
         modules = builtin_modules(settings);
         shell::WindowConfig config;
@@ -46,6 +54,7 @@ struct ModuleCall {
         request.command = command;
         request.body = std::move(body);
         request.window_label = label;
+        request.document = documents->document(label, "token-a");
         CommandContext context(request, shell);
         return module(plugin).commands.at(command)(context);
     }
@@ -68,6 +77,8 @@ struct ModuleCall {
     shell::fake::FakeWindow& window() { return *shell.window("main"); }
 
     shell::fake::FakeShell shell;
+    std::shared_ptr<PageDocuments> documents = PageDocuments::attach(shell);
+    std::shared_ptr<ChannelDataQueue> channels = ChannelDataQueue::create(documents);
     std::vector<Plugin> modules;
 };
 

@@ -177,6 +177,52 @@ Status FakeWindow::toggle_devtools() {
     return status;
 }
 
+Status FakeWindow::set_menu_bar(const CustomMenu& menu, MenuActivated on_activate) {
+    auto status = record("set_menu_bar");
+    if (!status) return status;
+    menu_bar = menu;
+    m_menu_bar_handler = std::move(on_activate);
+    return {};
+}
+
+Status FakeWindow::popup_menu(const CustomMenu& menu, std::optional<LogicalPosition> at, MenuActivated on_activate) {
+    auto status = record("popup_menu");
+    if (!status) return status;
+    popup = Popup{menu, at};
+    m_popup_handler = std::move(on_activate);
+    return {};
+}
+
+namespace {
+
+// Only an enabled item inside enabled submenus can be reached.
+CustomMenuItem* choosable_item(std::vector<CustomMenuItem>& items, const std::string& text) {
+    for (auto& item : items) {
+        if (!item.enabled) continue;
+        if (item.kind == CustomMenuItem::Kind::Submenu) {
+            if (auto* found = choosable_item(item.items, text)) return found;
+        } else if (item.text == text && item.kind != CustomMenuItem::Kind::Standard) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool FakeWindow::choose_menu_item(const std::string& text, MenuPlace place) {
+    CustomMenu* menu = place == MenuPlace::MenuBar ? (menu_bar ? &*menu_bar : nullptr)
+                                                   : (popup ? &popup->menu : nullptr);
+    const MenuActivated& handler = place == MenuPlace::MenuBar ? m_menu_bar_handler : m_popup_handler;
+    CustomMenuItem* item = menu ? choosable_item(menu->items, text) : nullptr;
+    if (!item || !handler) return false;
+    if (item->kind == CustomMenuItem::Kind::Check) item->checked = !item->checked;
+    // A copy: the handler may set a new menu meanwhile.
+    MenuActivated call = handler;
+    call(item->key);
+    return true;
+}
+
 void FakeWindow::add_event_listener(WindowEventListener listener) { m_listeners.push_back(std::move(listener)); }
 
 void FakeWindow::commit_document() {

@@ -122,6 +122,15 @@ public:
     Expected<bool> is_always_on_top() const override;
     Expected<Theme> theme() const override;
     Status toggle_devtools() override;
+    Status set_menu_bar(const CustomMenu& menu, MenuActivated on_activate) override;
+    Status popup_menu(const CustomMenu& menu, std::optional<LogicalPosition> at, MenuActivated on_activate) override;
+
+    // The user chooses the enabled item titled text, in submenus too, in
+    // the page's menu bar or in the menu last popped up, as the window
+    // system would: a check item switches its mark, then the handler hears
+    // of it. false when no such item can be chosen.
+    enum class MenuPlace { MenuBar, Popup };
+    bool choose_menu_item(const std::string& text, MenuPlace place = MenuPlace::MenuBar);
 
     // Delivers an event as the window system would: app-wide listeners
     // first, then this window's own. Returns the event as they left it.
@@ -156,6 +165,13 @@ public:
     // The world of each evaluated script, in the same order.
     const std::vector<ScriptWorld>& evaluated_worlds() const { return m_evaluated_worlds; }
     const std::vector<EditCommand>& edit_commands() const { return m_edits; }
+    // The page's menu bar as last set, and the menu last popped up.
+    std::optional<CustomMenu> menu_bar;
+    struct Popup {
+        CustomMenu menu;
+        std::optional<LogicalPosition> at;
+    };
+    std::optional<Popup> popup;
 
 private:
     Status check(const char* operation) const;
@@ -169,6 +185,8 @@ private:
     std::vector<ScriptWorld> m_evaluated_worlds;
     std::vector<EditCommand> m_edits;
     std::vector<WindowEventListener> m_listeners;
+    MenuActivated m_menu_bar_handler;
+    MenuActivated m_popup_handler;
 };
 
 class FakeShell final : public Shell {

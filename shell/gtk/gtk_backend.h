@@ -71,6 +71,8 @@ public:
     Expected<bool> is_always_on_top() const override;
     Expected<Theme> theme() const override { return m_theme; }
     Status toggle_devtools() override;
+    Status set_menu_bar(const CustomMenu& menu, MenuActivated on_activate) override;
+    Status popup_menu(const CustomMenu& menu, std::optional<LogicalPosition> at, MenuActivated on_activate) override;
 
     GtkWindow* gtk_window() const { return m_window; }
     WebKitWebView* web_view() const { return m_web_view; }
@@ -126,6 +128,10 @@ private:
     WebKitWebView* m_web_view = nullptr;
     GtkWidget* m_box = nullptr;
     GtkWidget* m_menu_bar = nullptr;
+    // The shortcuts of the page's menu bar, while it has one.
+    GtkAccelGroup* m_page_accelerators = nullptr;
+    // The page's menu last popped up, kept until the next one.
+    GtkWidget* m_popup = nullptr;
     GdkWindowState m_state = GdkWindowState(0);
     bool m_show_pending = false;
     std::optional<PhysicalSize> m_last_size;
@@ -206,6 +212,25 @@ private:
 // gtk_menu.cpp
 void install_menu_bar(GtkShell& shell, const MenuBar& menu);
 void add_window_actions(GtkShell& shell, GtkWindowImpl& window);
+
+// gtk_page_menu.cpp
+// A page's menu as a GtkMenuBar whose shortcuts go into accelerators, the
+// window's group for them.
+GtkWidget* build_page_menu_bar(GtkWindowImpl& window, const CustomMenu& menu, MenuActivated on_activate,
+                               GtkAccelGroup* accelerators);
+// A page's menu as a GtkMenu to pop up; its shortcuts are only shown.
+GtkWidget* build_page_popup(GtkWindowImpl& window, const CustomMenu& menu, MenuActivated on_activate);
+// The action ("app.quit", "win.copy") and shortcut of a standard item;
+// nothing for the kinds a Linux desktop has no counterpart of.
+struct StandardAction {
+    const char* action;
+    const char* accelerator;
+};
+std::optional<StandardAction> standard_action(MenuItemKind kind);
+// "C&lose Window" marks its access key the Windows way; GTK wants "_".
+std::string gtk_label(const std::string& title);
+// Opens the about panel with the name and version.
+void show_about_panel(const std::string& name, const std::string& version);
 
 // gtk_scheme.cpp
 void attach_scheme_handler(GtkShell& shell, const std::string& scheme, SchemeHandler handler);

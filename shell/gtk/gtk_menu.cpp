@@ -4,35 +4,46 @@ namespace tessik::shell::gtk {
 
 namespace {
 
-struct ActionInfo {
-    const char* action;  // "app.quit", "win.copy"
-    const char* accelerator;
-};
+void show_about(GSimpleAction*, GVariant*, gpointer data) {
+    auto* about = static_cast<std::pair<std::string, std::string>*>(data);
+    show_about_panel(about->first, about->second);
+}
 
-std::optional<ActionInfo> action_for(MenuItemKind kind) {
+void hide_all(GSimpleAction*, GVariant*, gpointer data) {
+    for (Window* window : static_cast<GtkShell*>(data)->windows()) (void)window->hide();
+}
+
+GtkWindowImpl* window_of(gpointer data) { return static_cast<GtkWindowImpl*>(data); }
+
+void edit(gpointer data, EditCommand command) { window_of(data)->execute_editing_command(command); }
+
+}  // namespace
+
+std::optional<StandardAction> standard_action(MenuItemKind kind) {
     switch (kind) {
-        case MenuItemKind::About: return ActionInfo{"app.about", nullptr};
-        case MenuItemKind::Hide: return ActionInfo{"app.hide", nullptr};
-        case MenuItemKind::Quit: return ActionInfo{"app.quit", "<Primary>q"};
-        case MenuItemKind::CloseWindow: return ActionInfo{"win.close", "<Primary>w"};
-        case MenuItemKind::Undo: return ActionInfo{"win.undo", "<Primary>z"};
-        case MenuItemKind::Redo: return ActionInfo{"win.redo", "<Primary><Shift>z"};
-        case MenuItemKind::Cut: return ActionInfo{"win.cut", "<Primary>x"};
-        case MenuItemKind::Copy: return ActionInfo{"win.copy", "<Primary>c"};
-        case MenuItemKind::Paste: return ActionInfo{"win.paste", "<Primary>v"};
-        case MenuItemKind::SelectAll: return ActionInfo{"win.select-all", "<Primary>a"};
-        case MenuItemKind::ToggleFullScreen: return ActionInfo{"win.toggle-fullscreen", "F11"};
-        case MenuItemKind::Minimize: return ActionInfo{"win.minimize", nullptr};
-        case MenuItemKind::Zoom: return ActionInfo{"win.zoom", nullptr};
-        // Services and Hide Others have no counterpart on a Linux desktop.
+        case MenuItemKind::About: return StandardAction{"app.about", nullptr};
+        case MenuItemKind::Hide: return StandardAction{"app.hide", nullptr};
+        case MenuItemKind::Quit: return StandardAction{"app.quit", "<Primary>q"};
+        case MenuItemKind::CloseWindow: return StandardAction{"win.close", "<Primary>w"};
+        case MenuItemKind::Undo: return StandardAction{"win.undo", "<Primary>z"};
+        case MenuItemKind::Redo: return StandardAction{"win.redo", "<Primary><Shift>z"};
+        case MenuItemKind::Cut: return StandardAction{"win.cut", "<Primary>x"};
+        case MenuItemKind::Copy: return StandardAction{"win.copy", "<Primary>c"};
+        case MenuItemKind::Paste: return StandardAction{"win.paste", "<Primary>v"};
+        case MenuItemKind::SelectAll: return StandardAction{"win.select-all", "<Primary>a"};
+        case MenuItemKind::ToggleFullScreen: return StandardAction{"win.toggle-fullscreen", "F11"};
+        case MenuItemKind::Minimize: return StandardAction{"win.minimize", nullptr};
+        case MenuItemKind::Zoom: return StandardAction{"win.zoom", nullptr};
+        // Services, Hide Others and Show All have no counterpart on a Linux
+        // desktop.
         case MenuItemKind::Services:
         case MenuItemKind::HideOthers:
+        case MenuItemKind::ShowAll:
         case MenuItemKind::Separator: return std::nullopt;
     }
     return std::nullopt;
 }
 
-// "C&lose Window" marks its access key the Windows way; GTK wants "_".
 std::string gtk_label(const std::string& title) {
     std::string label;
     for (char c : title) {
@@ -47,28 +58,11 @@ std::string gtk_label(const std::string& title) {
     return label;
 }
 
-struct AboutData {
-    std::string name;
-    std::string version;
-};
-
-void show_about(GSimpleAction*, GVariant*, gpointer data) {
-    auto* about = static_cast<AboutData*>(data);
-    GtkWindow* parent = gtk_application_get_active_window(
-        GTK_APPLICATION(g_application_get_default()));
-    gtk_show_about_dialog(parent, "program-name", about->name.c_str(), "version", about->version.c_str(),
-                          "logo-icon-name", "application-x-executable", nullptr);
+void show_about_panel(const std::string& name, const std::string& version) {
+    GtkWindow* parent = gtk_application_get_active_window(GTK_APPLICATION(g_application_get_default()));
+    gtk_show_about_dialog(parent, "program-name", name.c_str(), "version", version.c_str(), "logo-icon-name",
+                          "application-x-executable", nullptr);
 }
-
-void hide_all(GSimpleAction*, GVariant*, gpointer data) {
-    for (Window* window : static_cast<GtkShell*>(data)->windows()) (void)window->hide();
-}
-
-GtkWindowImpl* window_of(gpointer data) { return static_cast<GtkWindowImpl*>(data); }
-
-void edit(gpointer data, EditCommand command) { window_of(data)->execute_editing_command(command); }
-
-}  // namespace
 
 void install_menu_bar(GtkShell& shell, const MenuBar& menu) {
     GApplication* application = G_APPLICATION(shell.application());
@@ -85,7 +79,7 @@ void install_menu_bar(GtkShell& shell, const MenuBar& menu) {
                 }
                 continue;
             }
-            auto action = action_for(item.kind);
+            auto action = standard_action(item.kind);
             if (!action) continue;
             g_menu_append(section, gtk_label(item.title).c_str(), action->action);
             if (action->accelerator) {
@@ -93,11 +87,12 @@ void install_menu_bar(GtkShell& shell, const MenuBar& menu) {
                 gtk_application_set_accels_for_action(shell.application(), action->action, accelerators);
             }
             if (item.kind == MenuItemKind::About) {
-                auto* about = new AboutData{item.about_name, item.about_version};
+                auto* about = new std::pair<std::string, std::string>{item.about_name, item.about_version};
                 GSimpleAction* about_action = g_simple_action_new("about", nullptr);
-                g_signal_connect_data(about_action, "activate", G_CALLBACK(show_about), about,
-                                      [](gpointer data, GClosure*) { delete static_cast<AboutData*>(data); },
-                                      GConnectFlags(0));
+                g_signal_connect_data(
+                    about_action, "activate", G_CALLBACK(show_about), about,
+                    [](gpointer data, GClosure*) { delete static_cast<std::pair<std::string, std::string>*>(data); },
+                    GConnectFlags(0));
                 g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(about_action));
                 g_object_unref(about_action);
             }

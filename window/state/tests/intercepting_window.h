@@ -39,6 +39,13 @@ public:
     Expected<bool> is_always_on_top() const override { return m_target.is_always_on_top(); }
     Expected<shell::Theme> theme() const override { return m_target.theme(); }
     Status toggle_devtools() override { return m_target.toggle_devtools(); }
+    Status set_menu_bar(const shell::CustomMenu& menu, shell::MenuActivated on_activate) override {
+        return m_target.set_menu_bar(menu, std::move(on_activate));
+    }
+    Status popup_menu(const shell::CustomMenu& menu, std::optional<shell::LogicalPosition> at,
+                      shell::MenuActivated on_activate) override {
+        return m_target.popup_menu(menu, at, std::move(on_activate));
+    }
 
     Status show() override { return changed("show", m_target.show()); }
     Status hide() override { return changed("hide", m_target.hide()); }
