@@ -51,6 +51,21 @@ TEST(BundleExecutableName, ReadsBothFormats) {
     EXPECT_EQ(bundle_executable_name("bplist00garbage"), std::nullopt);
 }
 
+TEST(BundleExecutableName, IsOnlyAPlainFileName) {
+    for (const char* name : {"../../../bin/sh", "/bin/sh", "MacOS/Tessik", "..", ".", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(bundle_executable_name(info_plist(Format::Binary, name)), std::nullopt);
+        EXPECT_EQ(bundle_executable_name(info_plist(Format::Xml, name)), std::nullopt);
+    }
+    EXPECT_EQ(bundle_executable_name(info_plist(Format::Xml, "B\xc3key")), std::nullopt);
+    // A NUL byte inside the string: no file name, and no failed assertion.
+    using namespace std::string_literals;
+    EXPECT_EQ(bundle_executable_name("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                                     "<key>CFBundleExecutable</key><string>Tes\0sik</string></dict></plist>"s),
+              std::nullopt);
+    EXPECT_EQ(bundle_executable_name(info_plist(Format::Xml, "..Tessik")), "..Tessik");
+}
+
 // What the relaunch did: the runs of /usr/bin/open it waited for, the
 // programs it started, and how the old process ends.
 struct Decision {
@@ -90,6 +105,13 @@ const Decision decisions[] = {
      [](auto& files, auto& starter) {
          starter.run_outcome = 1;
          files.files["/Applications/Tessik.app/Contents/Info.plist"] = info_plist(Format::Xml, "", false);
+     },
+     {{"/usr/bin/open", open_arguments}}, {{bundled, start_arguments}}, 0},
+    // A name that leads out of the executable folder is not followed.
+    {"info_plist_names_a_path", RelaunchProfile::MacBundle, bundled,
+     [](auto& files, auto& starter) {
+         starter.run_outcome = 1;
+         files.files["/Applications/Tessik.app/Contents/Info.plist"] = info_plist(Format::Binary, "../../../bin/sh");
      },
      {{"/usr/bin/open", open_arguments}}, {{bundled, start_arguments}}, 0},
     {"folder_not_macos", RelaunchProfile::MacBundle, "/Applications/Tessik.app/Contents/bin/tessik",
