@@ -114,7 +114,7 @@ TEST_P(AutostartStoreTest, RefusesWhatTheFileCannotHoldAndWritesNothing) {
         {{"Tessik", "/opt/Tessik/tes\x7fsik", {}}, "control character"},
         // Readers of either format refuse a value that is not UTF-8.
         {{"T\x9b\x8c\x96\x84k", "/opt/tessik/tessik", {}}, "name is not UTF-8"},
-        {{"Tessik", "/opt/B\xfccher/tessik", {}}, "program path is not UTF-8"},
+        {{"Tessik", "/opt/B\xfc" "cher/tessik", {}}, "program path is not UTF-8"},
         {{"Tessik", "/opt/Tessik/tessik", {"caf\xc3"}}, "argument is not UTF-8"},
         {{"Tessik", "/opt/Tessik/tessik", {"\xc0\xaf"}}, "argument is not UTF-8"},
         {{"Tessik", "/opt/Tessik/tessik", {"\xed\xa0\x80"}}, "argument is not UTF-8"},
@@ -127,7 +127,7 @@ TEST_P(AutostartStoreTest, RefusesWhatTheFileCannotHoldAndWritesNothing) {
         EXPECT_FALSE(fs::exists(file()));
     }
     // Text in any script is UTF-8, and taken.
-    EXPECT_TRUE(m_store->write({"B\xc3\xbccher", "/opt/B\xc3\xbccher/tessik", {"\xe2\x98\x83"}}).has_value());
+    EXPECT_TRUE(m_store->write({"B\xc3\xbc" "cher", "/opt/B\xc3\xbc" "cher/tessik", {"\xe2\x98\x83"}}).has_value());
 }
 
 TEST_P(AutostartStoreTest, ReportsWhatTheFileSystemRefuses) {
