@@ -43,11 +43,19 @@ void check_data(const Json& value) {
     (void)echo.dump();
 }
 
+// A list reader's result: a refusal says why, and what is taken has an
+// item for each of the page's.
+template <typename Read>
+auto read_list(Read read, const Json& value) {
+    auto list = read(value);
+    check_refusal(list);
+    if (list) check(list->size() == value.size());
+    return list;
+}
+
 void check_action_types(const Json& value) {
-    auto types = notification::parse_action_types(value);
-    check_refusal(types);
+    auto types = read_list(notification::parse_action_types, value);
     if (!types) return;
-    check(types->size() == value.size());
     Json written = Json::array();
     for (const auto& type : *types) {
         Json actions = Json::array();
@@ -67,10 +75,8 @@ void check_action_types(const Json& value) {
 }
 
 void check_ids(const Json& value) {
-    auto ids = notification::parse_notification_ids(value);
-    check_refusal(ids);
+    auto ids = read_list(notification::parse_notification_ids, value);
     if (!ids) return;
-    check(ids->size() == value.size());
     Json written = Json::array();
     for (std::size_t i = 0; i < ids->size(); ++i) {
         check(value[i]["id"].get<std::int64_t>() == (*ids)[i]);
