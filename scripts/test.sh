@@ -35,6 +35,7 @@ case $sanitize in
     ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --test-dir "$build" --output-on-failure -j2 -L e2e ;;
   thread)
-    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    # GLib's own locking is invisible to ThreadSanitizer: see the file.
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan-glib.supp \
       ctest --test-dir "$build" --output-on-failure -j2 -L unit ;;
 esac

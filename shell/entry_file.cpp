@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+
+#include "base/utf8.h"
 
 namespace tessik::shell::entry_file {
 
@@ -15,11 +18,15 @@ Unexpected<Error> os_error(const std::string& what, const std::filesystem::path&
     return fail(what + " " + path.string() + ": " + std::strerror(number));
 }
 
-bool holds_control(const std::string& text) {
+// What a value of the entry cannot hold; nothing when it can hold text.
+std::optional<std::string> unfit(const std::string& text) {
     for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f) return true;
+        if (c < 0x20 || c == 0x7f) return "holds a control character";
     }
-    return false;
+    // Both entry formats are UTF-8 text, and their readers refuse a value
+    // that is not: the entry would be there but never start the program.
+    if (!base::is_valid_utf8(text)) return "is not UTF-8 text";
+    return std::nullopt;
 }
 
 bool is_absent(int number) { return number == ENOENT || number == ENOTDIR; }
@@ -27,12 +34,10 @@ bool is_absent(int number) { return number == ENOENT || number == ENOTDIR; }
 }  // namespace
 
 Status check_entry(const LoginEntry& entry) {
-    if (holds_control(entry.name)) return fail("login entry name holds a control character");
-    if (holds_control(entry.program.string())) {
-        return fail("login entry program path holds a control character");
-    }
+    if (auto why = unfit(entry.name)) return fail("login entry name " + *why);
+    if (auto why = unfit(entry.program.string())) return fail("login entry program path " + *why);
     for (const auto& argument : entry.arguments) {
-        if (holds_control(argument)) return fail("login entry argument holds a control character");
+        if (auto why = unfit(argument)) return fail("login entry argument " + *why);
     }
     return {};
 }

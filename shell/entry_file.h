@@ -24,7 +24,8 @@ using FolderLookup = std::function<std::optional<std::filesystem::path>()>;
 namespace tessik::shell::entry_file {
 
 // A file that a desktop reads as text lines cannot hold a control
-// character in a value without becoming a different file.
+// character in a value without becoming a different file, nor bytes that
+// are not UTF-8 without its reader refusing the value.
 Status check_entry(const LoginEntry& entry);
 
 enum class Parents { must_exist, create };

@@ -1,5 +1,6 @@
 #include "shell/xdg_autostart.h"
 
+#include <optional>
 #include <string_view>
 
 #include "base/atomic_file.h"
@@ -44,12 +45,19 @@ std::string exec_argument(std::string_view argument) {
     return out;
 }
 
+// What GLib's key file reader takes as blank around keys and values
+// (g_ascii_isspace): a vertical tab is not.
+constexpr std::string_view blank = " \t\n\f\r";
+
 std::string_view trimmed(std::string_view text) {
-    constexpr std::string_view blank = " \t\r";
     const auto first = text.find_first_not_of(blank);
     if (first == std::string_view::npos) return {};
     return text.substr(first, text.find_last_not_of(blank) - first + 1);
 }
+
+// A boolean as g_key_file_get_boolean reads it: "true" or "1", "false" or
+// "0"; anything else is an error, which its callers take as false.
+bool reads_true(std::optional<std::string_view> value) { return value && (*value == "true" || *value == "1"); }
 
 }  // namespace
 
@@ -64,6 +72,10 @@ std::string xdg_autostart_entry(const LoginEntry& entry) {
 }
 
 bool xdg_autostart_switched_off(std::string_view text) {
+    // As GLib reads the file: a key given twice has its last value, and a
+    // group named twice is one group.
+    std::optional<std::string_view> hidden;
+    std::optional<std::string_view> enabled;
     bool in_main_group = false;
     while (!text.empty()) {
         const auto end = text.find('\n');
@@ -77,11 +89,12 @@ bool xdg_autostart_switched_off(std::string_view text) {
         if (!in_main_group || equals == std::string_view::npos) continue;
         const auto key = trimmed(line.substr(0, equals));
         const auto value = trimmed(line.substr(equals + 1));
-        // Session managers read booleans as GLib does, which takes 1 and 0 too.
-        if (key == "Hidden" && (value == "true" || value == "1")) return true;
-        if (key == "X-GNOME-Autostart-enabled" && (value == "false" || value == "0")) return true;
+        if (key == "Hidden") hidden = value;
+        if (key == "X-GNOME-Autostart-enabled") enabled = value;
     }
-    return false;
+    // Session managers skip an entry that is hidden, or whose
+    // X-GNOME-Autostart-enabled is there and does not read as true.
+    return reads_true(hidden) || (enabled && !reads_true(enabled));
 }
 
 XdgAutostartStore::XdgAutostartStore(const std::string& name, FolderLookup config_home)

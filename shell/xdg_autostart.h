@@ -16,8 +16,9 @@ namespace tessik::shell {
 std::string xdg_autostart_entry(const LoginEntry& entry);
 
 // Whether session managers skip the entry at login: its [Desktop Entry]
-// group says Hidden=true or X-GNOME-Autostart-enabled=false, as desktop
-// settings write when the user switches a login item off.
+// group says Hidden=true, or has an X-GNOME-Autostart-enabled that is not
+// true, as desktop settings write when the user switches a login item off.
+// Read as GLib's key file reader reads it, which session managers use.
 bool xdg_autostart_switched_off(std::string_view text);
 
 // The login entry as "<config home>/autostart/<name>.desktop", which

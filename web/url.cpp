@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstddef>
 
+#include "base/utf8.h"
 #include "web/url_internal.h"
 
 namespace tessik::web {
@@ -93,49 +94,14 @@ std::string percent_decode(std::string_view input) {
     return out;
 }
 
-// Returns the length of the valid UTF-8 sequence at the start of s, or 0.
-std::size_t utf8_sequence_length(std::string_view s) {
-    const auto b0 = static_cast<unsigned char>(s[0]);
-    if (b0 < 0x80) return 1;
-    std::size_t length;
-    std::uint32_t min;
-    if ((b0 & 0xE0) == 0xC0) {
-        length = 2;
-        min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        length = 3;
-        min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        length = 4;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (s.size() < length) return 0;
-    std::uint32_t cp = b0 & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if ((b & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return length;
-}
+using base::is_valid_utf8;
+using base::utf8_sequence_length;
 
 // https://encoding.spec.whatwg.org/#utf-8-decode-without-bom, kept as UTF-8:
 // each invalid sequence becomes U+FFFD.
 // NOTE: a whole invalid byte run is replaced byte by byte, not by maximal
 // subparts; this only changes how many U+FFFD appear, and each of them is
 // percent-encoded or refused alike.
-bool is_valid_utf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t n = utf8_sequence_length(s.substr(i));
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
-}
-
 std::string replace_invalid_utf8(std::string_view s) {
     std::string out;
     out.reserve(s.size() + 8);

@@ -2,10 +2,11 @@
 
 #include <plist/plist.h>
 
-#include <cstdlib>
+#include <cstdint>
 #include <limits>
 #include <memory>
 
+#include "base/utf8.h"
 #include "shell/macos/bundle_relaunch.h"
 
 namespace tessik::services {
@@ -31,11 +32,18 @@ std::optional<std::string> bundle_executable_name(std::string_view info_plist) {
     if (plist_get_node_type(root) != PLIST_DICT) return std::nullopt;
     plist_t value = plist_dict_get_item(root, "CFBundleExecutable");
     if (!value || plist_get_node_type(value) != PLIST_STRING) return std::nullopt;
-    char* text = nullptr;
-    plist_get_string_val(value, &text);
+    // By pointer and length: a string holding a NUL byte is a failed
+    // assertion in plist_get_string_val, and no file name either.
+    std::uint64_t length = 0;
+    const char* text = plist_get_string_ptr(value, &length);
     if (!text) return std::nullopt;
-    std::string name = text;
-    std::free(text);
+    const std::string name(text, length);
+    if (name.find('\0') != std::string::npos) return std::nullopt;
+    // The name is joined to the bundle's executable folder: anything but a
+    // plain file name there would start a program outside it. File names
+    // on macOS are UTF-8; bytes that are not cannot name the executable.
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return std::nullopt;
+    if (!base::is_valid_utf8(name)) return std::nullopt;
     return name;
 }
 

@@ -40,7 +40,7 @@ RelaunchOutcome relaunch_program(RelaunchProfile profile, const std::filesystem:
 
 // The text value of CFBundleExecutable in an Info.plist, in the XML or the
 // binary property-list format; nothing when the file is neither, or the
-// value is missing or not text.
+// value is missing, not UTF-8 text or not a plain file name.
 std::optional<std::string> bundle_executable_name(std::string_view info_plist);
 
 }  // namespace tessik::services

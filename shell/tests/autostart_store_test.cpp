@@ -102,20 +102,32 @@ TEST_P(AutostartStoreTest, AnyFileThereCounts) {
     EXPECT_EQ(m_store->read().value(), "not an entry at all");
 }
 
-TEST_P(AutostartStoreTest, RefusesControlCharactersAndWritesNothing) {
-    const LoginEntry entries[] = {
-        {"Tessik", "/opt/Tes\nsik/tessik", {"--at-login"}},
-        {"Tessik", "/opt/Tessik/tessik", {"--at-login\r"}},
-        {"Tes\tsik", "/opt/Tessik/tessik", {}},
-        {"Tessik", "/opt/Tessik/tes\x7fsik", {}},
+TEST_P(AutostartStoreTest, RefusesWhatTheFileCannotHoldAndWritesNothing) {
+    struct Case {
+        LoginEntry entry;
+        const char* why;
     };
-    for (const auto& bad : entries) {
-        SCOPED_TRACE(bad.program.string() + " " + bad.name);
-        auto written = m_store->write(bad);
+    const Case cases[] = {
+        {{"Tessik", "/opt/Tes\nsik/tessik", {"--at-login"}}, "control character"},
+        {{"Tessik", "/opt/Tessik/tessik", {"--at-login\r"}}, "control character"},
+        {{"Tes\tsik", "/opt/Tessik/tessik", {}}, "control character"},
+        {{"Tessik", "/opt/Tessik/tes\x7fsik", {}}, "control character"},
+        // Readers of either format refuse a value that is not UTF-8.
+        {{"T\x9b\x8c\x96\x84k", "/opt/tessik/tessik", {}}, "name is not UTF-8"},
+        {{"Tessik", "/opt/B\xfc" "cher/tessik", {}}, "program path is not UTF-8"},
+        {{"Tessik", "/opt/Tessik/tessik", {"caf\xc3"}}, "argument is not UTF-8"},
+        {{"Tessik", "/opt/Tessik/tessik", {"\xc0\xaf"}}, "argument is not UTF-8"},
+        {{"Tessik", "/opt/Tessik/tessik", {"\xed\xa0\x80"}}, "argument is not UTF-8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry.program.string() + " " + c.entry.name);
+        auto written = m_store->write(c.entry);
         ASSERT_FALSE(written.has_value());
-        EXPECT_NE(written.error().message.find("control character"), std::string::npos);
+        EXPECT_NE(written.error().message.find(c.why), std::string::npos) << written.error().message;
         EXPECT_FALSE(fs::exists(file()));
     }
+    // Text in any script is UTF-8, and taken.
+    EXPECT_TRUE(m_store->write({"B\xc3\xbc" "cher", "/opt/B\xc3\xbc" "cher/tessik", {"\xe2\x98\x83"}}).has_value());
 }
 
 TEST_P(AutostartStoreTest, ReportsWhatTheFileSystemRefuses) {

@@ -91,6 +91,17 @@ TEST(XdgAutostartSwitchedOff, OnlyTheSwitchesOfTheMainGroupCount) {
         {"[Desktop Entry]\nHidden=false\n", false},
         {"[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n", true},
         {"[Desktop Entry]\r\nX-GNOME-Autostart-enabled=0\r\n", true},
+        // GLib reads a boolean that is neither true nor false as false.
+        {"[Desktop Entry]\nX-GNOME-Autostart-enabled=yes\n", true},
+        {"[Desktop Entry]\nHidden=yes\n", false},
+        // The last value of a key counts, over every part of the group.
+        {"[Desktop Entry]\nHidden=true\nHidden=false\n", false},
+        {"[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n[Other]\n[Desktop Entry]\n"
+         "X-GNOME-Autostart-enabled=true\n", false},
+        // Blank is what GLib takes as blank, which a vertical tab is not.
+        {"[Desktop Entry]\nHidden\f=\ttrue\f\n", true},
+        {"[Desktop Entry]\nHidden\v = true\n", false},
+        {"[Desktop Entry]\nHidden=\vtrue\n", false},
         // A different key, a localised one, another group: none switch it off.
         {"[Desktop Entry]\nNoHidden=true\n", false},
         {"[Desktop Entry]\nHidden[de]=true\n", false},

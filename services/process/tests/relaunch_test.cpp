@@ -1,12 +1,10 @@
 #include "services/process/relaunch.h"
 
 #include <gtest/gtest.h>
-#include <plist/plist.h>
-
-#include <cstdlib>
 
 #include "services/process/starting_executable.h"
 #include "services/process/tests/fake_process_files.h"
+#include "services/process/tests/info_plist_text.h"
 #include "shell/fake/fake_desktop.h"
 
 namespace tessik::services {
@@ -20,23 +18,9 @@ using Args = std::vector<std::string>;
 const fs::path bundled = "/Applications/Tessik.app/Contents/MacOS/tessik";
 
 // An Info.plist naming the executable, in either format.
-enum class Format { Xml, Binary };
+using Format = testing_support::PlistFormat;
 std::string info_plist(Format format, const char* executable_name, bool as_text = true) {
-    plist_t root = plist_new_dict();
-    plist_dict_set_item(root, "CFBundleIdentifier", plist_new_string("com.tessik.desktop"));
-    plist_dict_set_item(root, "CFBundleExecutable",
-                        as_text ? plist_new_string(executable_name) : plist_new_uint(7));
-    char* data = nullptr;
-    std::uint32_t length = 0;
-    if (format == Format::Xml) {
-        plist_to_xml(root, &data, &length);
-    } else {
-        plist_to_bin(root, &data, &length);
-    }
-    std::string text(data, length);
-    std::free(data);
-    plist_free(root);
-    return text;
+    return testing_support::info_plist_text(format, executable_name, as_text);
 }
 
 TEST(BundleExecutableName, ReadsBothFormats) {
@@ -49,6 +33,21 @@ TEST(BundleExecutableName, ReadsBothFormats) {
     EXPECT_EQ(bundle_executable_name(""), std::nullopt);
     EXPECT_EQ(bundle_executable_name("not a property list"), std::nullopt);
     EXPECT_EQ(bundle_executable_name("bplist00garbage"), std::nullopt);
+}
+
+TEST(BundleExecutableName, IsOnlyAPlainFileName) {
+    for (const char* name : {"../../../bin/sh", "/bin/sh", "MacOS/Tessik", "..", ".", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(bundle_executable_name(info_plist(Format::Binary, name)), std::nullopt);
+        EXPECT_EQ(bundle_executable_name(info_plist(Format::Xml, name)), std::nullopt);
+    }
+    EXPECT_EQ(bundle_executable_name(info_plist(Format::Xml, "B\xc3key")), std::nullopt);
+    // A NUL byte inside the string: no file name, and no failed assertion.
+    using namespace std::string_literals;
+    EXPECT_EQ(bundle_executable_name("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                                     "<key>CFBundleExecutable</key><string>Tes\0sik</string></dict></plist>"s),
+              std::nullopt);
+    EXPECT_EQ(bundle_executable_name(info_plist(Format::Xml, "..Tessik")), "..Tessik");
 }
 
 // What the relaunch did: the runs of /usr/bin/open it waited for, the
@@ -90,6 +89,13 @@ const Decision decisions[] = {
      [](auto& files, auto& starter) {
          starter.run_outcome = 1;
          files.files["/Applications/Tessik.app/Contents/Info.plist"] = info_plist(Format::Xml, "", false);
+     },
+     {{"/usr/bin/open", open_arguments}}, {{bundled, start_arguments}}, 0},
+    // A name that leads out of the executable folder is not followed.
+    {"info_plist_names_a_path", RelaunchProfile::MacBundle, bundled,
+     [](auto& files, auto& starter) {
+         starter.run_outcome = 1;
+         files.files["/Applications/Tessik.app/Contents/Info.plist"] = info_plist(Format::Binary, "../../../bin/sh");
      },
      {{"/usr/bin/open", open_arguments}}, {{bundled, start_arguments}}, 0},
     {"folder_not_macos", RelaunchProfile::MacBundle, "/Applications/Tessik.app/Contents/bin/tessik",
