@@ -1,11 +1,6 @@
 #include "services/process/relaunch.h"
 
-#include <plist/plist.h>
-
-#include <cstdlib>
-#include <limits>
-#include <memory>
-
+#include "services/process/property_list.h"
 #include "shell/macos/bundle_relaunch.h"
 
 namespace tessik::services {
@@ -22,21 +17,11 @@ RelaunchOutcome started(const Status& status, const std::filesystem::path& progr
 }  // namespace
 
 std::optional<std::string> bundle_executable_name(std::string_view info_plist) {
-    if (info_plist.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-    plist_t root = nullptr;
-    // Tells the binary format from XML by its leading "bplist00".
-    plist_from_memory(info_plist.data(), static_cast<std::uint32_t>(info_plist.size()), &root);
-    if (!root) return std::nullopt;
-    std::unique_ptr<void, void (*)(plist_t)> owner(root, plist_free);
-    if (plist_get_node_type(root) != PLIST_DICT) return std::nullopt;
-    plist_t value = plist_dict_get_item(root, "CFBundleExecutable");
-    if (!value || plist_get_node_type(value) != PLIST_STRING) return std::nullopt;
-    char* text = nullptr;
-    plist_get_string_val(value, &text);
-    if (!text) return std::nullopt;
-    std::string name = text;
-    std::free(text);
-    return name;
+    auto root = read_property_list(info_plist);
+    if (!root || !root->is_object()) return std::nullopt;
+    auto found = root->find("CFBundleExecutable");
+    if (found == root->end() || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
 }
 
 RelaunchOutcome relaunch_program(RelaunchProfile profile, const std::filesystem::path& executable,

@@ -1,12 +1,10 @@
 #include "services/process/relaunch.h"
 
 #include <gtest/gtest.h>
-#include <plist/plist.h>
-
-#include <cstdlib>
 
 #include "services/process/starting_executable.h"
 #include "services/process/tests/fake_process_files.h"
+#include "services/process/tests/plist_text.h"
 #include "shell/fake/fake_desktop.h"
 
 namespace tessik::services {
@@ -20,23 +18,13 @@ using Args = std::vector<std::string>;
 const fs::path bundled = "/Applications/Tessik.app/Contents/MacOS/tessik";
 
 // An Info.plist naming the executable, in either format.
-enum class Format { Xml, Binary };
+using Format = testing_support::PlistFormat;
 std::string info_plist(Format format, const char* executable_name, bool as_text = true) {
     plist_t root = plist_new_dict();
     plist_dict_set_item(root, "CFBundleIdentifier", plist_new_string("com.tessik.desktop"));
     plist_dict_set_item(root, "CFBundleExecutable",
                         as_text ? plist_new_string(executable_name) : plist_new_uint(7));
-    char* data = nullptr;
-    std::uint32_t length = 0;
-    if (format == Format::Xml) {
-        plist_to_xml(root, &data, &length);
-    } else {
-        plist_to_bin(root, &data, &length);
-    }
-    std::string text(data, length);
-    std::free(data);
-    plist_free(root);
-    return text;
+    return testing_support::plist_text(root, format);
 }
 
 TEST(BundleExecutableName, ReadsBothFormats) {
