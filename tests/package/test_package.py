@@ -238,10 +238,12 @@ class UnpackedProgram(EndToEnd):
         listening = self.server.wait_report("listening", timeout=60)
         self.assertEqual(listening["listening"]["ok"], True)
         window = self.desktop.wait_window()
-        # The desktop ties the window to the entry by its class.
+        # The desktop ties the window to the entry by its class; the name
+        # matches the entry's too, as the Wayland application id does.
         wm_class = self.desktop.run("xprop", "-id", window, "WM_CLASS").stdout
-        self.assertEqual(re.findall(r'"([^"]*)"', wm_class), [IDENTIFIER, IDENTIFIER])
-        self.assertEqual(entry["Desktop Entry"]["StartupWMClass"], IDENTIFIER)
+        name, window_class = re.findall(r'"([^"]*)"', wm_class)
+        self.assertEqual(window_class, entry["Desktop Entry"]["StartupWMClass"])
+        self.assertEqual(name, IDENTIFIER)
 
         # A link of the scheme goes to the entry's Exec, which hands it over.
         self.desktop.run("gio", "open", "app.tessik://item/1")
