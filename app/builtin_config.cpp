@@ -13,8 +13,8 @@ extern const std::size_t default_window_icon_size;
 Expected<BuiltinValues> BuiltinValues::build(const BuildSettings& settings) {
     BuiltinValues values;
     auto& config = values.m_config;
-    config.product_name = "Tessik";
-    config.version = "1.0.0";
+    config.product_name = build::product_name;
+    config.version = build::version;
     config.identifier = settings.identifier;
     config.challenge_host = settings.challenge_host;
 
@@ -24,11 +24,11 @@ Expected<BuiltinValues> BuiltinValues::build(const BuildSettings& settings) {
     }
     config.start_url = start->href();
     config.app_host = start->hostname();
-    config.plugin_settings = {{"deep-link", {{"desktop", {{"schemes", {"app.tessik"}}}}}}};
+    config.plugin_settings = {{"deep-link", {{"desktop", {{"schemes", {build::url_scheme}}}}}}};
 
     auto version = base::parse_semver(config.version);
     if (!version) return fail("the version `" + config.version + "` is not a semantic version");
-    values.m_package = PackageInfo{"Tessik", *version, settings.publisher, "Tessik for Mac and Windows",
+    values.m_package = PackageInfo{build::product_name, *version, settings.publisher, "Tessik for Mac and Windows",
                                    "tessik-desktop"};
 
     if (auto status = check_supported(config); !status) return unexpected(status.error());

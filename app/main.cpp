@@ -44,7 +44,7 @@ tessik::shell::gtk::ShellOptions shell_options(const tessik::app::BuildSettings&
 }
 
 // The name the desktop shows for the program (notifications, login entry).
-constexpr const char* product = "Tessik";
+constexpr const char* product = tessik::app::build::product_name;
 
 // The desktop as the services reach it on this platform.
 tessik::bridge::DesktopAccess linux_desktop(const tessik::app::BuildSettings& settings) {

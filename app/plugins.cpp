@@ -1,5 +1,6 @@
 #include "app/plugins.h"
 
+#include "app/build_settings.h"
 #include "services/autostart/autostart_plugin.h"
 #include "services/deep_link/deep_link_plugin.h"
 #include "services/notification/notification_plugin.h"
@@ -15,7 +16,7 @@ PluginRegistry application_plugins(shell::Shell& shell, const BuildSettings& set
     registry.add(
         services::opener::make_opener_plugin(services::opener::standard_base_directories(settings.identifier)));
     registry.add(services::notification::make_notification_plugin(
-        {.product_name = "Tessik", .bring_forward = [&shell] { bring_back_main_window(shell); }}));
+        {.product_name = build::product_name, .bring_forward = [&shell] { bring_back_main_window(shell); }}));
     registry.add(services::make_process_plugin());
     registry.add(window::make_window_state_plugin(shell, settings.identifier));
     registry.add(services::make_autostart_plugin());

@@ -14,6 +14,9 @@ packages=(
   systemd
   python3-gi
   desktop-file-utils
+  # the Debian package: dpkg-shlibdeps computes its dependencies, appstreamcli
+  # checks its AppStream data
+  dpkg-dev appstream
 )
 missing=()
 for package in "${packages[@]}"; do

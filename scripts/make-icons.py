@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the Tessik icon and writes the PNG sizes plus the raw 32x32 RGBA
-pixels that the program embeds as its default window icon.
+pixels that the program embeds as its default window icon. icon.png, the
+largest, is the one image the build scales to the desktop's icon sizes.
 
 Run from the repository root: python3 scripts/make-icons.py
 """
@@ -47,7 +48,7 @@ def png(size):
 def main():
     out = Path("icons")
     out.mkdir(exist_ok=True)
-    for name, size in (("32x32.png", 32), ("128x128.png", 128), ("128x128@2x.png", 256)):
+    for name, size in (("32x32.png", 32), ("128x128.png", 128), ("128x128@2x.png", 256), ("icon.png", 512)):
         (out / name).write_bytes(png(size))
     (out / "32x32.rgba").write_bytes(rgba(32))
 

@@ -1,12 +1,7 @@
 #include "services/process/relaunch.h"
 
-#include <plist/plist.h>
-
-#include <cstdint>
-#include <limits>
-#include <memory>
-
 #include "base/utf8.h"
+#include "services/process/property_list.h"
 #include "shell/macos/bundle_relaunch.h"
 
 namespace tessik::services {
@@ -23,27 +18,16 @@ RelaunchOutcome started(const Status& status, const std::filesystem::path& progr
 }  // namespace
 
 std::optional<std::string> bundle_executable_name(std::string_view info_plist) {
-    if (info_plist.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-    plist_t root = nullptr;
-    // Tells the binary format from XML by its leading "bplist00".
-    plist_from_memory(info_plist.data(), static_cast<std::uint32_t>(info_plist.size()), &root);
-    if (!root) return std::nullopt;
-    std::unique_ptr<void, void (*)(plist_t)> owner(root, plist_free);
-    if (plist_get_node_type(root) != PLIST_DICT) return std::nullopt;
-    plist_t value = plist_dict_get_item(root, "CFBundleExecutable");
-    if (!value || plist_get_node_type(value) != PLIST_STRING) return std::nullopt;
-    // By pointer and length: a string holding a NUL byte is a failed
-    // assertion in plist_get_string_val, and no file name either.
-    std::uint64_t length = 0;
-    const char* text = plist_get_string_ptr(value, &length);
-    if (!text) return std::nullopt;
-    const std::string name(text, length);
-    if (name.find('\0') != std::string::npos) return std::nullopt;
+    auto root = read_property_list(info_plist);
+    if (!root || !root->is_object()) return std::nullopt;
+    auto found = root->find("CFBundleExecutable");
+    if (found == root->end() || !found->is_string()) return std::nullopt;
+    const std::string name = found->get<std::string>();
     // The name is joined to the bundle's executable folder: anything but a
     // plain file name there would start a program outside it. File names
-    // on macOS are UTF-8; bytes that are not cannot name the executable.
+    // on macOS are UTF-8 and hold no NUL; other bytes cannot name it.
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return std::nullopt;
-    if (!base::is_valid_utf8(name)) return std::nullopt;
+    if (name.find('\0') != std::string::npos || !base::is_valid_utf8(name)) return std::nullopt;
     return name;
 }
 

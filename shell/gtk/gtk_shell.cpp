@@ -78,6 +78,11 @@ std::string sent_file_name(WebKitDownload* download) {
 GtkShell::GtkShell(int argc, char** argv, ShellOptions options)
     : m_main_thread(std::this_thread::get_id()), m_options(std::move(options)) {
     for (int i = 0; i < argc; ++i) m_arguments.emplace_back(argv[i]);
+    // The desktop matches windows to the installed entry by their class,
+    // which GTK otherwise takes from the executable's name: with the
+    // identifier as name and class (on_startup), the X11 class, the Wayland
+    // application id, the entry's name and its StartupWMClass all agree.
+    g_set_prgname(m_options.application_id.c_str());
     m_application = gtk_application_new(m_options.application_id.c_str(), G_APPLICATION_HANDLES_OPEN);
     g_signal_connect_swapped(m_application, "startup", G_CALLBACK(+[](GtkShell* shell) { shell->on_startup(); }),
                              this);
@@ -150,6 +155,9 @@ void GtkShell::create_web_context() {
 
 void GtkShell::on_startup() {
     if (m_launcher) return;
+    // GTK's start-up has just set the class to the capitalised program
+    // name; windows made from now on take this one.
+    gdk_set_program_class(m_options.application_id.c_str());
     // Hidden windows must not end the program: it runs until Quit.
     g_application_hold(G_APPLICATION(m_application));
     // Exported on the session bus with the application, so Quit is there

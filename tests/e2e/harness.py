@@ -327,11 +327,11 @@ class Desktop:
 class App:
     """One run of the real program."""
 
-    def __init__(self, desktop, *args):
+    def __init__(self, desktop, *args, program=TESSIK):
         self.desktop = desktop
         self.stderr_path = desktop.home / f"stderr-{time.monotonic_ns()}.log"
         self.stderr = open(self.stderr_path, "w")
-        self.process = subprocess.Popen([TESSIK, *args], env=desktop.env, stdout=subprocess.DEVNULL,
+        self.process = subprocess.Popen([str(program), *args], env=desktop.env, stdout=subprocess.DEVNULL,
                                         stderr=self.stderr)
 
     def alive(self):
@@ -378,10 +378,10 @@ class EndToEnd(unittest.TestCase):
         self.desktop.close()
         self.server.close()
 
-    def start(self, *args, scenario=None):
+    def start(self, *args, scenario=None, program=TESSIK):
         if scenario:
             self.server.scenario = scenario
-        app = App(self.desktop, *args)
+        app = App(self.desktop, *args, program=program)
         self.apps.append(app)
         return app
 

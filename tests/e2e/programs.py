@@ -13,9 +13,9 @@ from harness import TESSIK
 BINARY = os.path.realpath(TESSIK)
 
 
-def _belongs(pid, home):
+def _belongs(pid, home, binary=BINARY):
     try:
-        if os.readlink(f"/proc/{pid}/exe") != BINARY:
+        if os.readlink(f"/proc/{pid}/exe") != str(binary):
             return False
         environ = Path(f"/proc/{pid}/environ").read_bytes().split(b"\0")
     except OSError:
@@ -24,9 +24,9 @@ def _belongs(pid, home):
     return f"HOME={home}".encode() in environ
 
 
-def running(home):
+def running(home, binary=BINARY):
     """The pids of the program's instances running with this home folder."""
-    return sorted(int(entry) for entry in os.listdir("/proc") if entry.isdigit() and _belongs(entry, home))
+    return sorted(int(entry) for entry in os.listdir("/proc") if entry.isdigit() and _belongs(entry, home, binary))
 
 
 def arguments(pid):
@@ -34,22 +34,22 @@ def arguments(pid):
     return Path(f"/proc/{pid}/cmdline").read_bytes().rstrip(b"\0").decode().split("\0")
 
 
-def wait_for(home, condition, what, timeout=30):
+def wait_for(home, condition, what, timeout=30, binary=BINARY):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        pids = running(home)
+        pids = running(home, binary)
         if condition(pids):
             return pids
         time.sleep(0.1)
-    raise AssertionError(f"{what} did not happen within {timeout}s; running: {running(home)}")
+    raise AssertionError(f"{what} did not happen within {timeout}s; running: {running(home, binary)}")
 
 
-def end(pid, home, sig=signal.SIGTERM, timeout=20):
+def end(pid, home, sig=signal.SIGTERM, timeout=20, binary=BINARY):
     """Ends an instance the test did not start, if it is still the one it
     was, and waits until it is gone."""
-    if _belongs(pid, home):
+    if _belongs(pid, home, binary):
         os.kill(pid, sig)
-    wait_for(home, lambda pids: pid not in pids, f"the end of {pid}", timeout)
+    wait_for(home, lambda pids: pid not in pids, f"the end of {pid}", timeout, binary)
 
 
 def write_hidden_state(state_file):
