@@ -61,6 +61,10 @@ public:
     }
     std::string current_url() const override { return m_target.current_url(); }
     void execute_editing_command(shell::EditCommand command) override { m_target.execute_editing_command(command); }
+    void load_url(const std::string& url) override { m_target.load_url(url); }
+    void show_builtin_page(const std::string& html, const std::string& failed_url) override {
+        m_target.show_builtin_page(html, failed_url);
+    }
     void add_event_listener(shell::WindowEventListener listener) override {
         m_target.add_event_listener(std::move(listener));
     }
