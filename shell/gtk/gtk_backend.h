@@ -130,8 +130,6 @@ private:
     GtkWidget* m_menu_bar = nullptr;
     GdkWindowState m_state = GdkWindowState(0);
     bool m_show_pending = false;
-    // The main frame's document is a built-in page.
-    bool m_showing_builtin_page = false;
     std::optional<PhysicalSize> m_last_size;
     std::optional<PhysicalPosition> m_last_position;
     // Key presses sent to the page, oldest first.

@@ -621,10 +621,9 @@ void GtkWindowImpl::on_document_committed() {
     // The main resource of a built-in page is its base, on the built-in
     // scheme, while the web view's address is the page that failed.
     WebKitWebResource* resource = webkit_web_view_get_main_resource(m_web_view);
-    m_showing_builtin_page = resource && is_builtin_page_url(webkit_web_resource_get_uri(resource));
     WindowEvent event;
     event.kind = WindowEventKind::DocumentCommitted;
-    event.builtin_page = m_showing_builtin_page;
+    event.builtin_page = resource && is_builtin_page_url(webkit_web_resource_get_uri(resource));
     emit(event);
 }
 

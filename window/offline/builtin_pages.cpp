@@ -1,5 +1,7 @@
 #include "window/offline/builtin_pages.h"
 
+#include "base/markup_escape.h"
+
 namespace tessik::window {
 
 namespace {
@@ -20,6 +22,9 @@ struct PageText {
     std::string explanation;
 };
 
+// Inside an element or a quoted attribute alike.
+std::string escape_html(std::string_view text) { return base::escape_markup(text, base::QuoteEscaping::Escape); }
+
 PageText page_text(BuiltinPageKind kind, const std::string& product, const std::string& host) {
     switch (kind) {
         case BuiltinPageKind::NotSecure:
@@ -35,22 +40,6 @@ PageText page_text(BuiltinPageKind kind, const std::string& product, const std::
 }
 
 }  // namespace
-
-std::string escape_html(std::string_view text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            case '\'': escaped += "&#39;"; break;
-            default: escaped += c;
-        }
-    }
-    return escaped;
-}
 
 std::string builtin_page_html(BuiltinPageKind kind, std::string_view product_name, std::string_view host,
                               std::string_view retry_url) {

@@ -7,10 +7,6 @@
 
 namespace tessik::window {
 
-// Text as HTML that shows exactly that text, inside an element or a quoted
-// attribute.
-std::string escape_html(std::string_view text);
-
 // The page the window shows in place of one that could not be loaded: the
 // product's name, what went wrong with which host, and a Try Again button,
 // a plain link to retry_url: the page needs no script and no way to talk to

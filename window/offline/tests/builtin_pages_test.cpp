@@ -2,14 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/markup_escape.h"
+
 namespace tessik::window {
 namespace {
-
-TEST(EscapeHtml, ReplacesEveryCharacterThatMeansMarkup) {
-    EXPECT_EQ(escape_html(R"(<a href="x" title='y'>&amp;</a>)"),
-              "&lt;a href=&quot;x&quot; title=&#39;y&#39;&gt;&amp;amp;&lt;/a&gt;");
-    EXPECT_EQ(escape_html("app.tessik.com"), "app.tessik.com");
-}
 
 TEST(BuiltinPage, NamesTheProductTheProblemAndTheHost) {
     const struct {
@@ -42,7 +38,7 @@ TEST(BuiltinPage, HostProductNameAndAddressAreText) {
         EXPECT_EQ(html.find("<script"), std::string::npos);
         EXPECT_EQ(html.find("<img"), std::string::npos);
         EXPECT_EQ(html.find("'y'"), std::string::npos);
-        EXPECT_NE(html.find(escape_html(hostile)), std::string::npos);
+        EXPECT_NE(html.find(base::escape_markup(hostile, base::QuoteEscaping::Escape)), std::string::npos);
     }
 }
 
