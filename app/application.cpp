@@ -127,6 +127,7 @@ Status Application::setup_main_window() {
     auto handlers = window::make_web_content_handlers(
         {config.app_host, config.challenge_host, open_url, m_desktop.downloads_folder, std::move(feedback)});
     window::MainWindowSettings settings;
+    settings.product_name = config.product_name;
     settings.start_url = config.start_url;
     settings.user_scripts = m_page_scripts;
     settings.on_navigation = handlers.on_navigation;

@@ -38,6 +38,7 @@ tessik::shell::gtk::ShellOptions shell_options(const tessik::app::BuildSettings&
             if (host == "localhost" || host == "127.0.0.1") options.trusted_hosts.push_back(host);
         }
     }
+    options.test_hooks = app::build::developer_build;
     options.window_icon_rgba.assign(app::embedded::default_window_icon,
                                     app::embedded::default_window_icon + app::embedded::default_window_icon_size);
     return options;

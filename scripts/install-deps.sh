@@ -13,6 +13,10 @@ packages=(
   # dunstctl reads the daemon's history through busctl
   systemd
   python3-gi
+  # gdbus, for the developer build's test actions
+  libglib2.0-bin
+  # a dictionary for the spell checker's end-to-end test
+  hunspell-en-us
   desktop-file-utils
   # the Debian package: dpkg-shlibdeps computes its dependencies, appstreamcli
   # checks its AppStream data

@@ -1,19 +1,11 @@
 #include "shell/notification_markup.h"
 
+#include "base/markup_escape.h"
+
 namespace tessik::shell {
 
 std::string escape_notification_markup(std::string_view text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            default: escaped += c;
-        }
-    }
-    return escaped;
+    return base::escape_markup(text, base::QuoteEscaping::Keep);
 }
 
 }  // namespace tessik::shell

@@ -72,7 +72,32 @@ enum class WindowEventKind {
     ThemeChanged,        // theme
     // The main frame committed a new document: whatever the host still
     // holds for the old one (listeners, queued data, replies) is void.
+    // builtin_page tells a page of the program's own from a loaded one.
     DocumentCommitted,
+    // A load of the main frame failed: load_failure says why and of what.
+    // A listener that shows something in its place calls handle_failure(),
+    // else the web view shows its own error text.
+    LoadFailed,
+};
+
+// Why a load of the main frame failed, in the terms that decide what comes
+// next.
+enum class LoadFailureReason {
+    // Stopped rather than failed: a newer load took its place, the
+    // navigation policy refused it, or it turned into a download.
+    Cancelled,
+    // The server could not be reached, or the connection to it broke.
+    Network,
+    // The secure connection could not be made: a certificate that is not
+    // trusted, or a handshake that failed.
+    Tls,
+    // Anything else, such as content the web view cannot show.
+    Other,
+};
+
+struct LoadFailure {
+    LoadFailureReason reason = LoadFailureReason::Other;
+    std::string url;
 };
 
 struct WindowEvent {
@@ -81,12 +106,17 @@ struct WindowEvent {
     PhysicalPosition position;
     double scale_factor = 1.0;
     Theme theme = Theme::Light;
+    bool builtin_page = false;
+    LoadFailure load_failure;
 
     void prevent_close() { m_close_prevented = true; }
     bool close_prevented() const { return m_close_prevented; }
+    void handle_failure() { m_failure_handled = true; }
+    bool failure_handled() const { return m_failure_handled; }
 
 private:
     bool m_close_prevented = false;
+    bool m_failure_handled = false;
 };
 
 class Window;
@@ -229,6 +259,14 @@ public:
     // false for decline or a dialog closed unanswered. It is never called
     // when the window goes away first.
     virtual void ask_user(const UserQuestion& question, std::function<void(bool accepted)> answer) = 0;
+    // Loads url in the main frame, as a navigation of the program's own.
+    virtual void load_url(const std::string& url) = 0;
+    // Shows html, a page the program wrote, in place of the document at
+    // failed_url that could not be loaded. It is a document of a scheme of
+    // the backend's own, which no user script matches, so neither the
+    // bridge nor its key reaches it, and no page can navigate to. The web
+    // view keeps reporting failed_url as its address.
+    virtual void show_builtin_page(const std::string& html, const std::string& failed_url) = 0;
 
     virtual void add_event_listener(WindowEventListener listener) = 0;
 
@@ -369,6 +407,9 @@ public:
     virtual void add_window_created_hook(std::function<void(Window&)> hook) = 0;
     // Called for every event of every window, before per-window listeners.
     virtual void add_window_event_listener(WindowEventListener listener) = 0;
+    // Called on the main thread whenever the system reports a change of the
+    // network after which it is available.
+    virtual void add_network_listener(std::function<void()> on_available) = 0;
 
     virtual void register_uri_scheme(const std::string& scheme, SchemeHandler handler) = 0;
     // Registered in the bridge world only: page code and frames cannot post.

@@ -53,6 +53,20 @@ TEST(MainWindow, SetupCreatesTheWindowAsDescribed) {
     }
 }
 
+TEST(MainWindow, ComesUpByItselfOnceTheStartUrlCanBeReached) {
+    shell::fake::FakeShell shell;
+    MainWindowSettings settings;
+    settings.product_name = "Tessik Beta";
+    settings.start_url = "https://app.example.com/";
+    ASSERT_TRUE(setup_main_window(shell, settings));
+    auto* window = shell.window("main");
+    EXPECT_TRUE(window->fail_load(shell::LoadFailureReason::Network, settings.start_url).failure_handled());
+    ASSERT_EQ(window->builtin_pages.size(), 1u);
+    EXPECT_NE(window->builtin_pages[0].html.find("<title>Tessik Beta</title>"), std::string::npos);
+    shell.advance_clock(std::chrono::seconds(1));
+    EXPECT_EQ(window->loaded_urls, std::vector<std::string>{settings.start_url});
+}
+
 TEST(MainWindow, SetupReturnsTheFirstError) {
     shell::fake::FakeShell shell;
     MainWindowSettings settings;

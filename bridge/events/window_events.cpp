@@ -23,7 +23,8 @@ std::optional<PageEvent> page_event_for(const shell::WindowEvent& event) {
         case Kind::ThemeChanged:
             return PageEvent{named("theme-changed"), event.theme == shell::Theme::Dark ? "dark" : "light"};
         // The page that would hear of it is already gone.
-        case Kind::DocumentCommitted: return std::nullopt;
+        case Kind::DocumentCommitted:
+        case Kind::LoadFailed: return std::nullopt;
     }
     return std::nullopt;
 }

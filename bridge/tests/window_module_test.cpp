@@ -91,8 +91,11 @@ TEST(WindowEvents, BecomePageEventsUnderThePrefix) {
         EXPECT_EQ(page->name, c.name);
         EXPECT_EQ(page->payload.dump(), c.payload) << c.name;
     }
-    // The page that would hear of a new document is the one it replaces.
-    EXPECT_FALSE(page_event_for(event(Kind::DocumentCommitted)));
+    // The page that would hear of a new document is the one it replaces; a
+    // failed load is the window's own business.
+    for (auto kind : {Kind::DocumentCommitted, Kind::LoadFailed}) {
+        EXPECT_FALSE(page_event_for(event(kind)));
+    }
     shell::WindowEvent light;
     light.kind = Kind::ThemeChanged;
     light.theme = shell::Theme::Light;

@@ -225,10 +225,36 @@ bool FakeWindow::choose_menu_item(const std::string& text, MenuPlace place) {
 
 void FakeWindow::add_event_listener(WindowEventListener listener) { m_listeners.push_back(std::move(listener)); }
 
+void FakeWindow::load_url(const std::string& url) {
+    m_operations.emplace_back("load_url");
+    loaded_urls.push_back(url);
+    state.url = url;
+}
+
+void FakeWindow::show_builtin_page(const std::string& html, const std::string& failed_url) {
+    m_operations.emplace_back("show_builtin_page");
+    builtin_pages.push_back({html, failed_url});
+    state.url = failed_url;
+}
+
 void FakeWindow::commit_document() {
     WindowEvent event;
     event.kind = WindowEventKind::DocumentCommitted;
     emit(event);
+}
+
+void FakeWindow::commit_builtin_page() {
+    WindowEvent event;
+    event.kind = WindowEventKind::DocumentCommitted;
+    event.builtin_page = true;
+    emit(event);
+}
+
+WindowEvent FakeWindow::fail_load(LoadFailureReason reason, const std::string& url) {
+    WindowEvent event;
+    event.kind = WindowEventKind::LoadFailed;
+    event.load_failure = {reason, url};
+    return emit(event);
 }
 
 WindowEvent FakeWindow::emit(WindowEvent event) {
@@ -291,6 +317,14 @@ void FakeShell::add_window_created_hook(std::function<void(Window&)> hook) {
 
 void FakeShell::add_window_event_listener(WindowEventListener listener) {
     m_window_listeners.push_back(std::move(listener));
+}
+
+void FakeShell::add_network_listener(std::function<void()> on_available) {
+    m_network_listeners.push_back(std::move(on_available));
+}
+
+void FakeShell::network_available() {
+    for (auto& listener : m_network_listeners) listener();
 }
 
 void FakeShell::register_uri_scheme(const std::string& scheme, SchemeHandler handler) {

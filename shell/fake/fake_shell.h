@@ -111,6 +111,8 @@ public:
     void ask_user(const UserQuestion& question, std::function<void(bool)> answer) override {
         questions.push_back({question, std::move(answer)});
     }
+    void load_url(const std::string& url) override;
+    void show_builtin_page(const std::string& html, const std::string& failed_url) override;
     void add_event_listener(WindowEventListener listener) override;
 
     Expected<PhysicalSize> outer_size() const override;
@@ -139,6 +141,11 @@ public:
     // The main frame commits a new document, as after a navigation or a
     // reload: the DocumentCommitted event.
     void commit_document();
+    // The same for the built-in page show_builtin_page asked for.
+    void commit_builtin_page();
+    // A load of the main frame fails; returns the event as the listeners
+    // left it.
+    WindowEvent fail_load(LoadFailureReason reason, const std::string& url);
 
     // Makes every later call of the named operation ("show", "is_minimized",
     // ...) fail with message, until cleared.
@@ -172,6 +179,14 @@ public:
         std::optional<LogicalPosition> at;
     };
     std::optional<Popup> popup;
+    // What load_url was given, in order.
+    std::vector<std::string> loaded_urls;
+    struct BuiltinPage {
+        std::string html;
+        std::string failed_url;
+    };
+    // What show_builtin_page was given, in order.
+    std::vector<BuiltinPage> builtin_pages;
 
 private:
     Status check(const char* operation) const;
@@ -217,6 +232,7 @@ public:
 
     void add_window_created_hook(std::function<void(Window&)> hook) override;
     void add_window_event_listener(WindowEventListener listener) override;
+    void add_network_listener(std::function<void()> on_available) override;
     void register_uri_scheme(const std::string& scheme, SchemeHandler handler) override;
     void register_script_message_handler(const std::string& name, ScriptMessageHandler handler) override;
     Status install_menu(const MenuBar& menu) override;
@@ -226,6 +242,8 @@ public:
 
     // Test controls.
     void send(const RunEvent& event);
+    // The system reports that the network is available.
+    void network_available();
     // Lets time pass: runs what dispatch_after queued for up to then, in the
     // order it falls due.
     void advance_clock(std::chrono::milliseconds by);
@@ -259,6 +277,7 @@ private:
     std::vector<std::unique_ptr<FakeWindow>> m_windows;
     std::vector<std::function<void(Window&)>> m_created_hooks;
     std::vector<WindowEventListener> m_window_listeners;
+    std::vector<std::function<void()>> m_network_listeners;
     RunEventHandler m_run_handler;
     std::chrono::milliseconds m_clock{0};
     std::multimap<std::chrono::milliseconds, std::function<void()>> m_timers;

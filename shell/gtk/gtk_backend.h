@@ -19,6 +19,8 @@ namespace tessik::shell::gtk {
 
 // The script world of the bridge's transport; see ScriptWorld.
 inline constexpr const char* bridge_world_name = "tessik-bridge";
+// Where built-in pages are shown from; see Window::show_builtin_page.
+inline constexpr std::string_view builtin_page_scheme = "tessik-builtin";
 
 class GtkShell;
 
@@ -60,6 +62,8 @@ public:
     std::string current_url() const override;
     void execute_editing_command(EditCommand command) override;
     void ask_user(const UserQuestion& question, std::function<void(bool)> answer) override;
+    void load_url(const std::string& url) override;
+    void show_builtin_page(const std::string& html, const std::string& failed_url) override;
     void add_event_listener(WindowEventListener listener) override;
 
     Expected<PhysicalSize> outer_size() const override;
@@ -95,6 +99,7 @@ public:
     void on_script_message(const std::string& name, WebKitJavascriptResult* result);
     void on_document_committed();
     bool on_permission_request(WebKitPermissionRequest* request);
+    bool on_load_failed(const char* uri, LoadFailureReason reason);
 
 private:
     double scale() const;
@@ -165,6 +170,7 @@ public:
 
     void add_window_created_hook(std::function<void(Window&)> hook) override;
     void add_window_event_listener(WindowEventListener listener) override;
+    void add_network_listener(std::function<void()> on_available) override;
     void register_uri_scheme(const std::string& scheme, SchemeHandler handler) override;
     void register_script_message_handler(const std::string& name, ScriptMessageHandler handler) override;
     Status install_menu(const MenuBar& menu) override;
@@ -184,9 +190,11 @@ public:
     void on_activate();
     void on_open(GFile** files, int count);
     void on_download_started(WebKitDownload* download);
+    void on_network_available();
 
 private:
     void create_web_context();
+    void enable_spell_checking();
 
     std::thread::id m_main_thread;
     std::vector<std::string> m_arguments;
@@ -198,6 +206,7 @@ private:
     std::vector<std::unique_ptr<GtkWindowImpl>> m_windows;
     std::vector<std::function<void(Window&)>> m_created_hooks;
     std::vector<WindowEventListener> m_window_listeners;
+    std::vector<std::function<void()>> m_network_listeners;
     std::map<std::string, SchemeHandler> m_scheme_handlers;
     std::map<std::string, ScriptMessageHandler> m_message_handlers;
     std::optional<MenuBar> m_menu;
@@ -234,5 +243,9 @@ void show_about_panel(const std::string& name, const std::string& version);
 
 // gtk_scheme.cpp
 void attach_scheme_handler(GtkShell& shell, const std::string& scheme, SchemeHandler handler);
+
+// gtk_test_hooks.cpp, for ShellOptions::test_hooks
+void install_test_actions(GtkShell& shell);
+void report_spelling_guesses(WebKitContextMenu* menu);
 
 }  // namespace tessik::shell::gtk

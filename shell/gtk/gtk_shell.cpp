@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "shell/gtk/gtk_backend.h"
 #include "shell/launch_arguments.h"
+#include "shell/spelling_languages.h"
 
 namespace tessik::shell::gtk {
 
@@ -96,6 +97,8 @@ GtkShell::GtkShell(int argc, char** argv, ShellOptions options)
 }
 
 GtkShell::~GtkShell() {
+    // The monitor is the process's and outlives the shell.
+    g_signal_handlers_disconnect_by_data(g_network_monitor_get_default(), this);
     m_windows.clear();
     if (m_context) g_object_unref(m_context);
     g_object_unref(m_application);
@@ -145,12 +148,29 @@ void GtkShell::create_web_context() {
         }
     }
 
+    enable_spell_checking();
     g_signal_connect(m_context, "download-started",
                      G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, GtkShell* shell) {
                          shell->on_download_started(download);
                      }),
                      this);
     for (auto& [scheme, handler] : m_scheme_handlers) attach_scheme_handler(*this, scheme, handler);
+}
+
+void GtkShell::enable_spell_checking() {
+    std::vector<std::string> names;
+    for (const gchar* const* name = g_get_language_names(); *name; ++name) names.emplace_back(*name);
+    const auto languages = spell_checking_languages(names);
+    // A locale that names no language has nothing to check against; the
+    // web view would otherwise pick a dictionary of its own.
+    if (languages.empty()) return;
+    std::vector<const char*> list;
+    for (const auto& language : languages) list.push_back(language.c_str());
+    list.push_back(nullptr);
+    // Languages without an installed dictionary are left out by the web
+    // view itself.
+    webkit_web_context_set_spell_checking_languages(m_context, list.data());
+    webkit_web_context_set_spell_checking_enabled(m_context, TRUE);
 }
 
 void GtkShell::on_startup() {
@@ -166,6 +186,14 @@ void GtkShell::on_startup() {
     const GActionEntry quit_action[] = {{"quit", quit, nullptr, nullptr, nullptr, {}}};
     g_action_map_add_action_entries(G_ACTION_MAP(m_application), quit_action, G_N_ELEMENTS(quit_action), this);
     create_web_context();
+    // A start at login often comes before the network: the window waiting
+    // on a failed page tries again as soon as the network is there.
+    g_signal_connect(g_network_monitor_get_default(), "network-changed",
+                     G_CALLBACK(+[](GNetworkMonitor*, gboolean available, GtkShell* shell) {
+                         if (available) shell->on_network_available();
+                     }),
+                     this);
+    if (m_options.test_hooks) install_test_actions(*this);
     if (m_menu) install_menu_bar(*this, *m_menu);
     RunEvent ready;
     ready.kind = RunEvent::Kind::Ready;
@@ -294,6 +322,14 @@ void GtkShell::add_window_created_hook(std::function<void(Window&)> hook) {
 
 void GtkShell::add_window_event_listener(WindowEventListener listener) {
     m_window_listeners.push_back(std::move(listener));
+}
+
+void GtkShell::add_network_listener(std::function<void()> on_available) {
+    m_network_listeners.push_back(std::move(on_available));
+}
+
+void GtkShell::on_network_available() {
+    for (const auto& listener : m_network_listeners) listener();
 }
 
 void GtkShell::register_uri_scheme(const std::string& scheme, SchemeHandler handler) {

@@ -20,6 +20,11 @@ struct ShellOptions {
     std::vector<std::string> trusted_hosts;
     // 32x32 RGBA pixels for every window.
     std::vector<std::uint8_t> window_icon_rgba;
+    // Developer builds only: actions on the session bus through which the
+    // end-to-end tests read the page and the spell checker's languages, and
+    // a line on standard error with the spelling guesses of every context
+    // menu (see gtk_test_hooks.cpp).
+    bool test_hooks = false;
 };
 
 // The web-view engine and its version, e.g. "WebKitGTK 2.50.1".

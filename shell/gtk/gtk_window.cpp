@@ -50,6 +50,34 @@ bool is_reserved_key(GtkApplication* application, const GdkEventKey& event) {
 // to the latest ones; far more than can wait for the page at a time.
 constexpr std::size_t max_keys_at_page = 64;
 
+bool is_builtin_page_url(const char* uri) {
+    // The scheme comes back in lower case, however the page spelt it.
+    const char* scheme = uri ? g_uri_peek_scheme(uri) : nullptr;
+    return scheme && builtin_page_scheme == scheme;
+}
+
+LoadFailureReason failure_reason(const GError* error) {
+    // Stopped rather than failed: a newer load, a refused navigation, a
+    // response that became a download or went to the media player.
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
+        g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+        g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD)) {
+        return LoadFailureReason::Cancelled;
+    }
+    if (error->domain == G_TLS_ERROR) return LoadFailureReason::Tls;
+    // What the web view refused to show, and addresses that lead nowhere
+    // whatever the network does.
+    if (error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR ||
+        g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL) ||
+        g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST)) {
+        return LoadFailureReason::Other;
+    }
+    // The rest come from the connection: a refused or reset one, a name
+    // that does not resolve, no route, a time-out.
+    return LoadFailureReason::Network;
+}
+
 }  // namespace
 
 GtkWindowImpl::GtkWindowImpl(GtkShell& shell, WindowConfig config) : m_shell(shell), m_config(std::move(config)) {
@@ -79,6 +107,9 @@ GtkWindowImpl::GtkWindowImpl(GtkShell& shell, WindowConfig config) : m_shell(she
     }
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
+    // Built-in pages get no user script, so neither the bridge nor its key.
+    const std::string builtin_pages = std::string(builtin_page_scheme) + "://*/*";
+    const char* const no_scripts_on[] = {builtin_pages.c_str(), nullptr};
     for (const auto& user_script : m_config.user_scripts) {
         const char* source = user_script.source.c_str();
         // Top frame only: no frame, whatever its origin, gets the bridge.
@@ -86,9 +117,9 @@ GtkWindowImpl::GtkWindowImpl(GtkShell& shell, WindowConfig config) : m_shell(she
             user_script.world == ScriptWorld::Bridge
                 ? webkit_user_script_new_for_world(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, bridge_world_name,
-                                                   nullptr, nullptr)
+                                                   nullptr, no_scripts_on)
                 : webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, no_scripts_on);
         webkit_user_content_manager_add_script(content, script);
         webkit_user_script_unref(script);
     }
@@ -174,6 +205,29 @@ GtkWindowImpl::GtkWindowImpl(GtkShell& shell, WindowConfig config) : m_shell(she
                          if (load_event == WEBKIT_LOAD_COMMITTED) window->on_document_committed();
                      }),
                      this);
+    g_signal_connect(m_web_view, "load-failed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
+                                    GtkWindowImpl* window) -> gboolean {
+                         return window->on_load_failed(uri, failure_reason(error));
+                     }),
+                     this);
+    // A certificate that is not trusted comes here instead; nothing is ever
+    // allowed past it.
+    g_signal_connect(m_web_view, "load-failed-with-tls-errors",
+                     G_CALLBACK(+[](WebKitWebView*, const char* uri, GTlsCertificate*, GTlsCertificateFlags,
+                                    GtkWindowImpl* window) -> gboolean {
+                         return window->on_load_failed(uri, LoadFailureReason::Tls);
+                     }),
+                     this);
+    if (shell.options().test_hooks) {
+        g_signal_connect(m_web_view, "context-menu",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                                        gpointer) -> gboolean {
+                             report_spelling_guesses(menu);
+                             return FALSE;
+                         }),
+                         nullptr);
+    }
     g_signal_connect(m_web_view, "create",
                      G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action,
                                     GtkWindowImpl* window) -> GtkWidget* {
@@ -364,6 +418,17 @@ void GtkWindowImpl::evaluate_script(const std::string& script, ScriptWorld world
 std::string GtkWindowImpl::current_url() const {
     const char* uri = webkit_web_view_get_uri(m_web_view);
     return uri ? uri : "";
+}
+
+void GtkWindowImpl::load_url(const std::string& url) { webkit_web_view_load_uri(m_web_view, url.c_str()); }
+
+void GtkWindowImpl::show_builtin_page(const std::string& html, const std::string& failed_url) {
+    // Shown for the failed address, which the web view keeps reporting, but
+    // as a document of the built-in scheme, which no user script matches.
+    // A page shown for a failed load skips the navigation policy.
+    const std::string base = std::string(builtin_page_scheme) + "://window/";
+    const std::string shown_for = failed_url.empty() ? base : failed_url;
+    webkit_web_view_load_alternate_html(m_web_view, html.c_str(), shown_for.c_str(), base.c_str());
 }
 
 void GtkWindowImpl::execute_editing_command(EditCommand command) {
@@ -564,10 +629,15 @@ void GtkWindowImpl::on_theme_setting() {
 bool GtkWindowImpl::on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
     switch (type) {
         case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-            if (!m_config.on_navigation) return FALSE;
             auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
             WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
             const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+            // Built-in pages are only ever shown in place of a failed load.
+            if (is_builtin_page_url(uri)) {
+                webkit_policy_decision_ignore(decision);
+                return TRUE;
+            }
+            if (!m_config.on_navigation) return FALSE;
             if (m_config.on_navigation(uri ? uri : "")) {
                 webkit_policy_decision_use(decision);
             } else {
@@ -579,7 +649,7 @@ bool GtkWindowImpl::on_decide_policy(WebKitPolicyDecision* decision, WebKitPolic
             auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
             WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
             const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-            if (m_config.on_new_window) (void)m_config.on_new_window(uri ? uri : "");
+            if (m_config.on_new_window && !is_builtin_page_url(uri)) (void)m_config.on_new_window(uri ? uri : "");
             // No second window, whatever the handler says: there is nowhere
             // to put one.
             webkit_policy_decision_ignore(decision);
@@ -600,13 +670,25 @@ bool GtkWindowImpl::on_decide_policy(WebKitPolicyDecision* decision, WebKitPolic
 
 void GtkWindowImpl::on_create(WebKitNavigationAction* action) {
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (m_config.on_new_window) (void)m_config.on_new_window(uri ? uri : "");
+    if (m_config.on_new_window && !is_builtin_page_url(uri)) (void)m_config.on_new_window(uri ? uri : "");
 }
 
 void GtkWindowImpl::on_document_committed() {
+    // The main resource of a built-in page is its base, on the built-in
+    // scheme, while the web view's address is the page that failed.
+    WebKitWebResource* resource = webkit_web_view_get_main_resource(m_web_view);
     WindowEvent event;
     event.kind = WindowEventKind::DocumentCommitted;
+    event.builtin_page = resource && is_builtin_page_url(webkit_web_resource_get_uri(resource));
     emit(event);
+}
+
+bool GtkWindowImpl::on_load_failed(const char* uri, LoadFailureReason reason) {
+    WindowEvent event;
+    event.kind = WindowEventKind::LoadFailed;
+    event.load_failure = {reason, uri ? uri : ""};
+    emit(event);
+    return event.failure_handled();
 }
 
 void GtkWindowImpl::on_script_message(const std::string& name, WebKitJavascriptResult* result) {

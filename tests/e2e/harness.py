@@ -25,16 +25,20 @@ TESSIK = os.environ["TESSIK_BINARY"]
 CERT_DIR = os.environ["TESSIK_CERT_DIR"]
 PORT = int(os.environ["TESSIK_TEST_PORT"])
 IDENTIFIER = os.environ["TESSIK_IDENTIFIER"]
+# Where GApplication exports the program's actions on the session bus.
+OBJECT_PATH = "/" + IDENTIFIER.replace(".", "/").replace("-", "_")
 
 
 class Server:
     """The hosted application as far as a test is concerned.
 
     "/" serves the current scenario page; every other path is looked up by
-    a test-provided route, then in pages/.
+    a test-provided route, then in pages/. It serves with the certificate
+    that developer builds trust, unless given another (certificate and key
+    files).
     """
 
-    def __init__(self):
+    def __init__(self, certificate=None):
         # Reports come on separate connections and may arrive in any order;
         # every one stays here until a test takes it, whatever kind it waits
         # for meanwhile.
@@ -89,7 +93,7 @@ class Server:
         self.httpd = ThreadingHTTPServer(("127.0.0.1", PORT), Handler)
         self.httpd.daemon_threads = True
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(f"{CERT_DIR}/localhost.pem", f"{CERT_DIR}/localhost.key")
+        context.load_cert_chain(*(certificate or (f"{CERT_DIR}/localhost.pem", f"{CERT_DIR}/localhost.key")))
         self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
@@ -296,6 +300,13 @@ class Desktop:
             time.sleep(0.1)
         return now
 
+    def page_point(self, window, inner_height, x, y):
+        """Screen coordinates of a point of the page, given in CSS pixels
+        from the top left of the web view, which fills the window below the
+        menu bar; inner_height is the page's window.innerHeight."""
+        left, top, _, height = self.geometry(window)
+        return left + round(x), top + height - inner_height + round(y)
+
     def key(self, window, keys):
         self.run("xdotool", "windowactivate", "--sync", window, check=False)
         time.sleep(0.3)
@@ -327,12 +338,13 @@ class Desktop:
 class App:
     """One run of the real program."""
 
-    def __init__(self, desktop, *args, program=TESSIK):
+    def __init__(self, desktop, *args, program=TESSIK, env=None):
         self.desktop = desktop
         self.stderr_path = desktop.home / f"stderr-{time.monotonic_ns()}.log"
         self.stderr = open(self.stderr_path, "w")
-        self.process = subprocess.Popen([str(program), *args], env=desktop.env, stdout=subprocess.DEVNULL,
-                                        stderr=self.stderr)
+        self._asked = 0
+        self.process = subprocess.Popen([str(program), *args], env={**desktop.env, **(env or {})},
+                                        stdout=subprocess.DEVNULL, stderr=self.stderr)
 
     def alive(self):
         return self.process.poll() is None
@@ -347,6 +359,55 @@ class App:
         self.stderr.flush()
         return self.stderr_path.read_text(errors="replace")
 
+    def test_lines(self, tag):
+        """The texts of the "Tessik test <tag>: <text>" lines that developer
+        builds write for the tests, oldest first."""
+        prefix = f"Tessik test {tag}: "
+        return [line[len(prefix):] for line in self.stderr_text().splitlines() if line.startswith(prefix)]
+
+    def wait_test_line(self, tag, count=1, timeout=30):
+        """The text of the count-th line of that tag, once it is there."""
+        deadline = time.monotonic() + timeout
+        while True:
+            lines = self.test_lines(tag)
+            if len(lines) >= count:
+                return lines[count - 1]
+            if not self.alive():
+                raise AssertionError(f"the program ended before writing {tag!r} line {count}: {self.stderr_text()}")
+            if time.monotonic() > deadline:
+                raise AssertionError(f"no {tag!r} line {count} within {timeout}s; there are {len(lines)}")
+            time.sleep(0.1)
+
+    def _ask(self, action, *parameters, timeout=30):
+        """Activates one of the developer build's test actions on the session
+        bus (once the program has taken its name there), with a fresh tag
+        before the parameters, and returns the text written for that tag."""
+        self._asked += 1
+        tag = f"{action}-{self._asked}"
+        # GVariant text: quoted strings, the parameter boxed in a variant.
+        quoted = ["'" + text.replace("\\", "\\\\").replace("'", "\\'") + "'" for text in (tag, *parameters)]
+        value = f"({', '.join(quoted)})" if parameters else quoted[0]
+        parameter = f"[<{value}>]"
+        deadline = time.monotonic() + timeout
+        while True:
+            called = self.desktop.run("gdbus", "call", "--session", "--dest", IDENTIFIER, "--object-path", OBJECT_PATH,
+                                      "--method", "org.gtk.Actions.Activate", action, parameter, "{}", check=False)
+            if called.returncode == 0:
+                break
+            if not self.alive() or time.monotonic() > deadline:
+                raise AssertionError(f"cannot activate {action}: {called.stderr}")
+            time.sleep(0.2)
+        return self.wait_test_line(tag, timeout=timeout)
+
+    def evaluate(self, world, script):
+        """The result, as a string, of script run in the window's current
+        document, in the "page" or the "bridge" script world."""
+        return self._ask("test-evaluate", world, script)
+
+    def spelling_languages(self):
+        """The languages the web view's spell checker loaded."""
+        return json.loads(self._ask("test-spelling"))
+
     def terminate(self):
         if self.alive():
             self.process.send_signal(signal.SIGTERM)
@@ -360,15 +421,20 @@ class App:
 
 
 class EndToEnd(unittest.TestCase):
-    """Gives every test a fresh desktop, home folder and server."""
+    """Gives every test a fresh desktop, home folder and server. A test class
+    that sets server_at_start to False starts with no server listening, and
+    brings one up with start_server()."""
+
+    server_at_start = True
 
     def setUp(self):
-        self.server = Server()
+        self.server = Server() if self.server_at_start else None
         try:
             self.desktop = Desktop()
         except BaseException:
             # tearDown does not run when setUp fails.
-            self.server.close()
+            if self.server:
+                self.server.close()
             raise
         self.apps = []
 
@@ -376,12 +442,22 @@ class EndToEnd(unittest.TestCase):
         for app in self.apps:
             app.kill()
         self.desktop.close()
-        self.server.close()
+        if self.server:
+            self.server.close()
 
-    def start(self, *args, scenario=None, program=TESSIK):
+    def start_server(self, certificate=None, scenario=None):
+        """A server on the test port in place of the one there was, if any."""
+        if self.server:
+            self.server.close()
+        self.server = Server(certificate)
         if scenario:
             self.server.scenario = scenario
-        app = App(self.desktop, *args, program=program)
+        return self.server
+
+    def start(self, *args, scenario=None, program=TESSIK, env=None):
+        if scenario:
+            self.server.scenario = scenario
+        app = App(self.desktop, *args, program=program, env=env)
         self.apps.append(app)
         return app
 

@@ -123,6 +123,9 @@ class WebContent(EndToEnd):
         self.wait_for_file(target)
         self.assertEqual(target.read_bytes(), b"%PDF-1.4 fresh report")
         self.assertEqual((downloads / "report.pdf").read_bytes(), b"the old report")
+        # The navigation that became the download was stopped, not failed:
+        # the page stays, with no built-in page in its place.
+        self.assertEqual(app.evaluate("page", "location.protocol"), "https:")
         self.assertEqual(app.terminate(), 0)
 
         app = self.load_links("download-attribute,mail")

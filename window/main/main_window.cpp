@@ -1,5 +1,7 @@
 #include "window/main/main_window.h"
 
+#include "window/offline/load_recovery.h"
+
 namespace tessik::window {
 
 bool has_at_login_flag(const std::vector<std::string>& arguments) {
@@ -35,7 +37,7 @@ Status setup_main_window(shell::Shell& shell, const MainWindowSettings& settings
     bool at_login = has_at_login_flag(shell.arguments());
     auto window = shell.create_window(main_window_config(settings, !at_login));
     if (!window) return unexpected(window.error());
-    return {};
+    return attach_load_recovery(shell, **window, {settings.product_name, settings.start_url});
 }
 
 }  // namespace tessik::window

@@ -13,6 +13,8 @@ inline constexpr const char* kMainWindowLabel = "main";
 inline constexpr const char* kAtLoginFlag = "--at-login";
 
 struct MainWindowSettings {
+    // Named by the page shown when the start URL cannot be loaded.
+    std::string product_name = "Tessik";
     std::string start_url;
     std::vector<shell::UserScript> user_scripts;
     shell::NavigationHandler on_navigation;
@@ -31,7 +33,8 @@ bool has_at_login_flag(const std::vector<std::string>& arguments);
 shell::WindowConfig main_window_config(const MainWindowSettings& settings, bool visible);
 
 // The setup step: the optional update service, the at-login scan, then the
-// main window, hidden for a start at login.
+// main window, hidden for a start at login, which comes up by itself once
+// its start URL can be reached.
 Status setup_main_window(shell::Shell& shell, const MainWindowSettings& settings);
 
 }  // namespace tessik::window

@@ -71,6 +71,10 @@ public:
     void ask_user(const shell::UserQuestion& question, std::function<void(bool)> answer) override {
         m_target.ask_user(question, std::move(answer));
     }
+    void load_url(const std::string& url) override { m_target.load_url(url); }
+    void show_builtin_page(const std::string& html, const std::string& failed_url) override {
+        m_target.show_builtin_page(html, failed_url);
+    }
     void add_event_listener(shell::WindowEventListener listener) override {
         m_target.add_event_listener(std::move(listener));
     }

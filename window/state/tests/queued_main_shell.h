@@ -63,6 +63,9 @@ public:
     void add_window_event_listener(shell::WindowEventListener listener) override {
         fake.add_window_event_listener(std::move(listener));
     }
+    void add_network_listener(std::function<void()> on_available) override {
+        fake.add_network_listener(std::move(on_available));
+    }
     void register_uri_scheme(const std::string& scheme, shell::SchemeHandler handler) override {
         fake.register_uri_scheme(scheme, std::move(handler));
     }
