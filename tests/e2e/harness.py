@@ -461,6 +461,15 @@ class EndToEnd(unittest.TestCase):
         self.apps.append(app)
         return app
 
+    def start_following_link(self, address):
+        """Starts the program on a page that follows a link to address, as
+        a user's click would (a download, say), once it has loaded."""
+        self.server.routes["/"] = lambda request: (302, b"", "text/plain",
+                                                   [("Location", f"/download.html?from={address}")])
+        app = self.start()
+        self.server.wait_report("loaded", timeout=60)
+        return app
+
     def start_and_load(self, *args, scenario="blank.html"):
         app = self.start(*args, scenario=scenario)
         report = self.server.wait_report("loaded", timeout=60)

@@ -13,14 +13,6 @@ class DownloadFeedback(EndToEnd):
         self.addCleanup(self.daemon.stop)
         self.downloads = self.desktop.home / "Downloads"
 
-    def download(self, address):
-        """Has the page follow a link to address."""
-        self.server.routes["/"] = lambda request: (302, b"", "text/plain",
-                                                   [("Location", f"/download.html?from={address}")])
-        app = self.start()
-        self.server.wait_report("loaded", timeout=60)
-        return app
-
     def test_a_finished_download_is_shown_in_its_folder_from_the_notification(self):
         file_manager = FileManagerRecorder(self.desktop)
         self.addCleanup(file_manager.close)
@@ -28,7 +20,7 @@ class DownloadFeedback(EndToEnd):
         (self.downloads / "report.pdf").write_bytes(b"an older report")
         self.server.routes["/files/report"] = lambda request: (
             200, b"%PDF report", "application/octet-stream", [("Content-Disposition", 'attachment; filename="report.pdf"')])
-        app = self.download("/files/report")
+        app = self.start_following_link("/files/report")
         self.daemon.wait_displayed(1)
         stored = self.downloads / "report (1).pdf"
         self.assertEqual(stored.read_bytes(), b"%PDF report", "the notification comes once the file is whole")
@@ -56,7 +48,7 @@ class DownloadFeedback(EndToEnd):
             request.close_connection = True
 
         self.server.routes["/files/cut"] = cut_short
-        app = self.download("/files/cut")
+        app = self.start_following_link("/files/cut")
         self.daemon.wait_displayed(1)
         self.daemon.close_all()
         self.daemon.wait_displayed(0)

@@ -6,14 +6,6 @@ from harness import EndToEnd
 
 
 class DownloadNames(EndToEnd):
-    def download(self, address):
-        """Has the page follow a link to address, in a fresh run."""
-        self.server.routes["/"] = lambda request: (302, b"", "text/plain",
-                                                   [("Location", f"/download.html?from={address}")])
-        app = self.start()
-        self.server.wait_report("loaded", timeout=60)
-        return app
-
     def wait_for_file(self, path, timeout=20):
         # The web view writes elsewhere and renames at the end, so the name
         # appears with the whole download.
@@ -37,7 +29,7 @@ class DownloadNames(EndToEnd):
                                           ("/files/profile", ".profile", b"new profile"),
                                           ("/files/.bashrc", ".bashrc", b"new bashrc")):
             with self.subTest(address=address):
-                app = self.download(address)
+                app = self.start_following_link(address)
                 try:
                     self.wait_for_file(downloads / stored)
                     self.assertEqual((downloads / stored).read_bytes(), contents)
