@@ -97,7 +97,11 @@ Status Application::build() {
     }
     m_shell.add_window_event_listener(hide_instead_of_closing);
     const auto& package = m_values->package();
-    return m_shell.install_menu(window::build_app_menu(package.name, package.version.to_string()));
+    const BuiltinConfig& config = m_values->config();
+    m_site_permissions = window::make_site_permissions(config.start_url, config.identifier);
+    auto menu = window::build_app_menu(package.name, package.version.to_string());
+    window::add_program_items(menu, {window::reset_permissions_item(m_site_permissions.store)});
+    return m_shell.install_menu(menu);
 }
 
 void Application::install_bridge(const std::string& invoke_key, permissions::PermissionGrant grant) {
@@ -133,7 +137,7 @@ Status Application::setup_main_window() {
     settings.on_navigation = handlers.on_navigation;
     settings.on_new_window = handlers.on_new_window;
     settings.on_download = handlers.on_download;
-    settings.on_site_permission = window::make_site_permissions(config.start_url, config.identifier).handler;
+    settings.on_site_permission = m_site_permissions.handler;
 #if TESSIK_BRIDGE_TESTING
     settings.mock_capture_devices = true;
 #endif

@@ -17,6 +17,7 @@
 #include "permissions/permission_grant.h"
 #include "shell/shell.h"
 #include "window/policy/web_content_policy.h"
+#include "window/site_permissions/site_permission_policy.h"
 
 namespace tessik::app {
 
@@ -73,7 +74,8 @@ public:
 
 private:
     Expected<permissions::PermissionGrant> build_values_and_grant();
-    // Initialises the plugins in registration order, then installs the menu.
+    // Initialises the plugins in registration order, then installs the menu
+    // with the program's own items.
     Status build();
     void install_bridge(const std::string& invoke_key, permissions::PermissionGrant grant);
     // The setup step, once the loop is ready: the main window with its
@@ -93,6 +95,9 @@ private:
     PluginRegistry m_plugins;
     std::optional<BuiltinValues> m_values;
     std::vector<shell::UserScript> m_page_scripts;
+    // The user's answers to the page's camera, microphone and location
+    // requests: asked by the window, reset from the menu.
+    window::SitePermissions m_site_permissions;
     // Developer builds: the switch behind the test plugin's blocked scheme.
     std::shared_ptr<std::atomic<bool>> m_scheme_blocked = std::make_shared<std::atomic<bool>>(false);
 };

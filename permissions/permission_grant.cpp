@@ -16,9 +16,17 @@ struct PermissionGrant::State {
     ResolvedGrant grant;
     Catalogue catalogue;
     bool has_app_entry = false;
+    // Request origins by their text, classified once: a page sends the same
+    // one or two with every call, and parsing is the costly part of a check.
+    // Entries are never removed, so one found stays valid after the lock.
+    std::map<std::string, RequestOrigin, std::less<>> origins;
 };
 
 namespace {
+
+// Enough for the app's pages and frames; a page making up origins beyond
+// this gets each classified afresh.
+constexpr std::size_t remembered_origins = 64;
 
 // The host goes into a URL pattern, where these characters have meaning.
 std::string escape_pattern_text(std::string_view text) {
@@ -103,36 +111,37 @@ Expected<PermissionGrant> PermissionGrant::resolve(const BuildSettings& settings
     return PermissionGrant(std::move(*classifier), std::move(state));
 }
 
-Status PermissionGrant::check(const CommandRequest& request) const {
-    auto scope = authorize(request);
-    if (!scope) return unexpected(scope.error());
-    return {};
+const RequestOrigin& PermissionGrant::origin_of(std::string_view request_url, RequestOrigin& scratch) const {
+    {
+        const std::lock_guard guard(m_state->lock);
+        if (auto found = m_state->origins.find(request_url); found != m_state->origins.end()) return found->second;
+    }
+    // Parsed outside the lock: other checks need not wait for it.
+    scratch = m_classifier.classify(request_url);
+    const std::lock_guard guard(m_state->lock);
+    if (m_state->origins.size() >= remembered_origins) return scratch;
+    return m_state->origins.try_emplace(std::string(request_url), std::move(scratch)).first->second;
 }
 
-Expected<ScopeValues> PermissionGrant::authorize(const CommandRequest& request) const {
-    if (request.command == channel_fetch_command) return ScopeValues{};
-    // Parsing the URL is the costly part and needs no shared state, so it
-    // happens before the lock.
-    const RequestOrigin origin = m_classifier.classify(request.request_url);
+bool PermissionGrant::decide(const CommandRequest& request, const RequestOrigin& origin, ScopeValues* scope) const {
     const bool prefixed = has_plugin_prefix(request.command);
-
     const std::lock_guard guard(m_state->lock);
-    if (!prefixed && origin.kind == OriginKind::local && !m_state->has_app_entry) return ScopeValues{};
+    if (!prefixed && origin.kind == OriginKind::local && !m_state->has_app_entry) return true;
     if (const auto* denied = find_entries(m_state->grant.denied, request.command)) {
         for (const ResolvedEntry& entry : *denied) {
-            if (context_matches(entry.context, origin)) return unexpected(refusal(request.command));
+            if (context_matches(entry.context, origin)) return false;
         }
     }
-    bool granted = false;
-    ScopeValues scope;
-    auto add = [&scope](const ScopeValues& values) {
-        scope.allowed.insert(scope.allowed.end(), values.allowed.begin(), values.allowed.end());
-        scope.denied.insert(scope.denied.end(), values.denied.begin(), values.denied.end());
+    auto add = [scope](const ScopeValues& values) {
+        scope->allowed.insert(scope->allowed.end(), values.allowed.begin(), values.allowed.end());
+        scope->denied.insert(scope->denied.end(), values.denied.begin(), values.denied.end());
     };
+    bool granted = false;
     if (const auto* allowed = find_entries(m_state->grant.allowed, request.command)) {
         for (const ResolvedEntry& entry : *allowed) {
             if (!context_matches(entry.context, origin) || !labels_match(entry, request)) continue;
             granted = true;
+            if (!scope) return true;
             if (!entry.scope_id) continue;
             if (auto values = m_state->grant.command_scopes.find(*entry.scope_id);
                 values != m_state->grant.command_scopes.end()) {
@@ -140,12 +149,31 @@ Expected<ScopeValues> PermissionGrant::authorize(const CommandRequest& request) 
             }
         }
     }
-    if (!granted) return unexpected(refusal(request.command));
+    if (!granted || !scope) return granted;
     if (auto name = split_command_name(request.command)) {
         if (auto values = m_state->grant.global_scopes.find(name->plugin); values != m_state->grant.global_scopes.end()) {
             add(values->second);
         }
     }
+    return true;
+}
+
+bool PermissionGrant::allows(const CommandRequest& request) const {
+    if (request.command == channel_fetch_command) return true;
+    RequestOrigin scratch;
+    return decide(request, origin_of(request.request_url, scratch), nullptr);
+}
+
+Status PermissionGrant::check(const CommandRequest& request) const {
+    if (!allows(request)) return unexpected(refusal(request.command));
+    return {};
+}
+
+Expected<ScopeValues> PermissionGrant::authorize(const CommandRequest& request) const {
+    if (request.command == channel_fetch_command) return ScopeValues{};
+    RequestOrigin scratch;
+    ScopeValues scope;
+    if (!decide(request, origin_of(request.request_url, scratch), &scope)) return unexpected(refusal(request.command));
     return scope;
 }
 

@@ -64,10 +64,15 @@ public:
     PermissionGrant& operator=(PermissionGrant&&) noexcept;
     ~PermissionGrant();
 
-    // Succeeds when the command may be dispatched: granted for the request's
+    // True when the command may be dispatched: granted for the request's
     // window or web view label and origin, or exempt from the check (the
     // channel fetch from any page; an unprefixed name from a local page, for
     // the application's own handler to answer). A denial wins over any grant.
+    // Allocates nothing once the request's origin text has been seen, so a
+    // page flooding refused calls costs no memory here.
+    bool allows(const CommandRequest& request) const;
+
+    // allows(), with the refusal's message.
     Status check(const CommandRequest& request) const;
 
     // check(), and for a granted call the scope values that travel with it:
@@ -86,6 +91,12 @@ private:
     struct State;
 
     PermissionGrant(OriginClassifier classifier, std::unique_ptr<State> state);
+
+    // The origin as classified when its text was first seen, or, past the
+    // number remembered, classified now into scratch.
+    const RequestOrigin& origin_of(std::string_view request_url, RequestOrigin& scratch) const;
+    // The decision; when granted and scope is given, the scope values too.
+    bool decide(const CommandRequest& request, const RequestOrigin& origin, ScopeValues* scope) const;
 
     OriginClassifier m_classifier;
     std::unique_ptr<State> m_state;

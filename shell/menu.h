@@ -12,7 +12,8 @@
 namespace tessik::shell {
 
 // Standard menu items: each has a fixed action that the backend carries out
-// itself; none of them reaches the program or the page.
+// itself; none of them reaches the program or the page. Program items are
+// the exception: the program's own commands, never the page's.
 enum class MenuItemKind {
     About,
     Services,
@@ -33,6 +34,8 @@ enum class MenuItemKind {
     // macOS notion that Linux desktops leave out.
     ShowAll,
     Separator,
+    // Calls on_chosen on the main thread.
+    Program,
 };
 
 struct MenuItem {
@@ -41,6 +44,8 @@ struct MenuItem {
     // About only: the name and version the about panel shows.
     std::string about_name;
     std::string about_version;
+    // Program only.
+    std::function<void()> on_chosen;
 };
 
 enum class MenuRole { None, Window, Help };

@@ -48,4 +48,21 @@ TEST(AppMenu, LinuxLeavesOutServicesAndHideOthers) {
     }
 }
 
+TEST(AppMenu, ProgramItemsComeAfterAboutInTheirOwnGroup) {
+    auto bar = build_app_menu("Tessik", "1.0.0", MenuPlatform::Linux);
+    int chosen = 0;
+    shell::MenuItem reset;
+    reset.kind = shell::MenuItemKind::Program;
+    reset.title = "Reset permissions";
+    reset.on_chosen = [&chosen] { ++chosen; };
+    add_program_items(bar, {reset});
+    EXPECT_EQ(titles(bar.menus[0]), (std::vector<std::string>{"About Tessik", "-", "Reset permissions", "-",
+                                                              "Hide Tessik", "-", "Quit Tessik"}));
+    bar.menus[0].items[2].on_chosen();
+    EXPECT_EQ(chosen, 1);
+    // Nothing else changes.
+    EXPECT_EQ(bar.menus.size(), 6u);
+    EXPECT_EQ(titles(bar.menus[1]), (std::vector<std::string>{"C&lose Window"}));
+}
+
 }  // namespace tessik::window

@@ -70,6 +70,35 @@ TEST(Startup, PluginsAreInitialisedInOrderBeforeTheSetupStep) {
     EXPECT_EQ(shell.window("main")->config().url, "https://app.example.com/");
 }
 
+TEST(Startup, ResetPermissionsInTheMenuForgetsTheAnswers) {
+    shell::fake::FakeShell shell({"tessik"});
+    Recorder recorder;
+    std::vector<bool> replies;
+    auto file = std::filesystem::path(getenv("HOME")) / ".config" / "com.example.tessik" / "site-permissions.json";
+    shell.while_running = [&replies, &file](shell::fake::FakeShell& running) {
+        auto* window = running.window("main");
+        ASSERT_NE(window, nullptr);
+        auto ask = [&] {
+            window->config().on_site_permission(*window, {"https://app.example.com/call", {shell::SitePermission::Camera}},
+                                                [&replies](bool granted) { replies.push_back(granted); });
+        };
+        ask();
+        ASSERT_EQ(window->questions.size(), 1u);
+        window->questions.front().answer(true);
+        window->questions.clear();
+        ask();
+        EXPECT_TRUE(window->questions.empty()) << "the answer was remembered";
+        EXPECT_TRUE(std::filesystem::exists(file));
+
+        ASSERT_TRUE(running.choose_program_item("Reset permissions"));
+        ask();
+        EXPECT_EQ(window->questions.size(), 1u) << "asked again after the reset";
+        EXPECT_FALSE(std::filesystem::exists(file));
+    };
+    EXPECT_EQ(run_program(shell, test_settings(), {}, recorder.hooks()), 0);
+    EXPECT_EQ(replies, (std::vector<bool>{true, true}));
+}
+
 TEST(Startup, AtLoginStartCreatesTheWindowHidden) {
     shell::fake::FakeShell shell({"tessik", "--at-login"});
     Recorder recorder;

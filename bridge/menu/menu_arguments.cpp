@@ -113,7 +113,7 @@ Expected<shell::MenuItem> predefined_item(const Json& value, const Fields& field
             if (known.name != name) continue;
             std::string title(known.text);
             if (known.names_app) title += " " + app_name;
-            return shell::MenuItem{known.kind, std::move(title), {}, {}};
+            return shell::MenuItem{known.kind, std::move(title), {}, {}, {}};
         }
         return unexpected(fields.invalid("item", "unknown predefined item " + value.dump()));
     }
@@ -130,7 +130,7 @@ Expected<shell::MenuItem> predefined_item(const Json& value, const Fields& field
         auto version = data.text("version");
         if (!version) return unexpected(version.error());
         const std::string shown_name = name->value_or(app_name);
-        return shell::MenuItem{shell::MenuItemKind::About, "About " + shown_name, shown_name, version->value_or("")};
+        return shell::MenuItem{shell::MenuItemKind::About, "About " + shown_name, shown_name, version->value_or(""), {}};
     }
     return unexpected(fields.invalid("item", "expected the name of a predefined item, found " + value.dump()));
 }

@@ -219,6 +219,30 @@ TEST(ShippedGrant, RefusalNamesTheCommandExactlyAsSent) {
     EXPECT_EQ(result.error().message, "Command plugin:autostart|enable|word not allowed by ACL");
 }
 
+// Origins are remembered by their text up to a bound; past it each is
+// classified afresh. The decisions are the same either way, and the same
+// from allows(), check() and authorize().
+TEST(ShippedGrant, DecisionsHoldPastTheRememberedOrigins) {
+    auto grant = PermissionGrant::shipped({start_url});
+    ASSERT_TRUE(grant);
+    auto decide = [&grant](std::string_view origin) {
+        const CommandRequest request{"plugin:autostart|enable", "main", "main", origin};
+        const bool allowed = grant->allows(request);
+        EXPECT_EQ(grant->check(request).has_value(), allowed) << origin;
+        EXPECT_EQ(grant->authorize(request).has_value(), allowed) << origin;
+        return allowed;
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 100; ++i) {
+            EXPECT_FALSE(decide("https://host" + std::to_string(i) + ".example"));
+            EXPECT_TRUE(decide("https://app.tessik.com"));
+        }
+        EXPECT_TRUE(decide("https://app.tessik.com/first/seen/late"));
+        EXPECT_FALSE(decide("https://app.tessik.com.example"));
+        EXPECT_FALSE(decide("null"));
+    }
+}
+
 TEST(ShippedGrant, WebviewLabelDoesNotStandInForTheWindow) {
     EXPECT_FALSE(check(shipped(), "plugin:autostart|enable", start_url, "other", "main"));
     EXPECT_TRUE(check(shipped(), "plugin:autostart|enable", start_url, "main", "anything"));

@@ -341,6 +341,19 @@ Status FakeShell::install_menu(const MenuBar& menu) {
     return {};
 }
 
+bool FakeShell::choose_program_item(const std::string& title) {
+    if (!installed_menu) return false;
+    for (const auto& submenu : installed_menu->menus) {
+        for (const auto& item : submenu.items) {
+            if (item.kind == MenuItemKind::Program && item.title == title && item.on_chosen) {
+                item.on_chosen();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void FakeShell::request_exit(int code) {
     RunEvent requested;
     requested.kind = RunEvent::Kind::ExitRequested;

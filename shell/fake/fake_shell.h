@@ -249,6 +249,9 @@ public:
     void advance_clock(std::chrono::milliseconds by);
     void fail_window_creation(std::string message) { m_window_creation_error = std::move(message); }
     void fail_menu(std::string message) { m_menu_error = std::move(message); }
+    // The user chooses the program's own item titled title in the installed
+    // menu bar; false if there is none.
+    bool choose_program_item(const std::string& title);
 
     // What a launch with --quit finds: a running instance, none, or an error.
     Expected<bool> running_instance = false;

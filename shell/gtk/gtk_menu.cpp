@@ -9,6 +9,20 @@ void show_about(GSimpleAction*, GVariant*, gpointer data) {
     show_about_panel(about->first, about->second);
 }
 
+void run_program_item(GSimpleAction*, GVariant*, gpointer data) { (*static_cast<std::function<void()>*>(data))(); }
+
+// The item's action, "app.program-<n>", carrying its callback.
+std::string add_program_action(GApplication* application, const MenuItem& item, int number) {
+    std::string name = "program-" + std::to_string(number);
+    GSimpleAction* action = g_simple_action_new(name.c_str(), nullptr);
+    g_signal_connect_data(
+        action, "activate", G_CALLBACK(run_program_item), new std::function<void()>(item.on_chosen),
+        [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); }, GConnectFlags(0));
+    g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(action));
+    g_object_unref(action);
+    return "app." + name;
+}
+
 void hide_all(GSimpleAction*, GVariant*, gpointer data) {
     for (Window* window : static_cast<GtkShell*>(data)->windows()) (void)window->hide();
 }
@@ -39,7 +53,9 @@ std::optional<StandardAction> standard_action(MenuItemKind kind) {
         case MenuItemKind::Services:
         case MenuItemKind::HideOthers:
         case MenuItemKind::ShowAll:
-        case MenuItemKind::Separator: return std::nullopt;
+        case MenuItemKind::Separator:
+        // Each program item gets an action of its own when installed.
+        case MenuItemKind::Program: return std::nullopt;
     }
     return std::nullopt;
 }
@@ -67,6 +83,7 @@ void show_about_panel(const std::string& name, const std::string& version) {
 void install_menu_bar(GtkShell& shell, const MenuBar& menu) {
     GApplication* application = G_APPLICATION(shell.application());
     GMenu* bar = g_menu_new();
+    int program_items = 0;
     for (const auto& submenu : menu.menus) {
         GMenu* items = g_menu_new();
         GMenu* section = g_menu_new();
@@ -77,6 +94,12 @@ void install_menu_bar(GtkShell& shell, const MenuBar& menu) {
                     g_object_unref(section);
                     section = g_menu_new();
                 }
+                continue;
+            }
+            if (item.kind == MenuItemKind::Program) {
+                if (!item.on_chosen) continue;
+                std::string action = add_program_action(application, item, ++program_items);
+                g_menu_append(section, gtk_label(item.title).c_str(), action.c_str());
                 continue;
             }
             auto action = standard_action(item.kind);

@@ -312,6 +312,33 @@ class Desktop:
         time.sleep(0.3)
         self.run("xdotool", "key", "--clearmodifiers", keys)
 
+    def open_menus(self):
+        """The program's menus on screen: windows of the popup menu type."""
+        found = self.run("xdotool", "search", "--onlyvisible", "--class", "tessik", check=False).stdout.split()
+        return [window for window in found
+                if "POPUP_MENU" in self.run("xprop", "-id", window, "_NET_WM_WINDOW_TYPE", check=False).stdout]
+
+    def wait_menus(self, shown, timeout=30):
+        deadline = time.monotonic() + timeout
+        while bool(self.open_menus()) != shown:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"a menu is {'not ' if shown else ''}open after {timeout}s")
+            time.sleep(0.1)
+
+    def choose_by_keys(self, keys):
+        """Once a menu is up, and so holds the keyboard, moves through it."""
+        self.wait_menus(shown=True)
+        self.run("xdotool", "key", *keys)
+        self.wait_menus(shown=False)
+
+    def choose_from_first_menu(self, window, inner_height, keys):
+        """Clicks the menu bar's first menu and moves through it by keys;
+        inner_height is the page's window.innerHeight."""
+        x, y, _, height = self.geometry(window)
+        bar = height - inner_height
+        self.run("xdotool", "mousemove", "--sync", str(x + 20), str(y + bar // 2), "click", "1")
+        self.choose_by_keys(keys)
+
     def wm_state(self, window):
         """The window manager's _NET_WM_STATE of a window, as xprop prints it."""
         return self.run("xprop", "-id", window, "_NET_WM_STATE").stdout
@@ -444,6 +471,14 @@ class EndToEnd(unittest.TestCase):
         self.desktop.close()
         if self.server:
             self.server.close()
+
+    def wait_until(self, condition, what, timeout=15):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if condition():
+                return
+            time.sleep(0.1)
+        self.fail(f"{what} did not happen within {timeout}s")
 
     def start_server(self, certificate=None, scenario=None):
         """A server on the test port in place of the one there was, if any."""

@@ -37,7 +37,7 @@ class SitePermissions(EndToEnd):
         self.assertEqual(self.dialogs(), [])
         self.assertEqual(app.terminate(), 0)
 
-    def test_deny_rejects_the_request_and_is_remembered(self):
+    def test_deny_rejects_the_request_and_is_remembered_until_reset(self):
         app, loaded = self.start_and_load(scenario="media.html")
         self.answer("alt+d")
         outcome = self.server.wait_report("media")
@@ -46,9 +46,19 @@ class SitePermissions(EndToEnd):
         self.assertEqual(app.terminate(), 0)
         self.assertEqual(self.saved(), {loaded["origin"]: {"microphone": False}})
 
-        app, _ = self.start_and_load(scenario="media.html")
+        app, loaded = self.start_and_load(scenario="media.html")
         self.assertEqual(self.server.wait_report("media")["name"], "NotAllowedError")
         self.assertEqual(self.dialogs(), [])
+
+        # "Reset permissions", after About in the application menu, forgets it.
+        window = self.desktop.wait_window()
+        self.desktop.choose_from_first_menu(window, loaded["innerHeight"], ["Down", "Down", "Return"])
+        self.wait_until(lambda: not (self.state_dir / "site-permissions.json").exists(), "the answers forgotten")
+        self.assertEqual(app.terminate(), 0)
+
+        app, _ = self.start_and_load(scenario="media.html")
+        self.answer("alt+a")
+        self.assertTrue(self.server.wait_report("media")["ok"])
         self.assertEqual(app.terminate(), 0)
 
     def test_another_origin_is_refused_without_a_question(self):

@@ -1,7 +1,6 @@
 """What a user notices of the window: where it comes back, which keys the page
 sees first, and Quit from a second launch."""
 import json
-import time
 import unittest
 
 from harness import EndToEnd
@@ -10,14 +9,6 @@ from harness import EndToEnd
 class WindowBehaviour(EndToEnd):
     def saved(self):
         return json.loads(self.state_file().read_text())["main"]
-
-    def wait_until(self, condition, what, timeout=15):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if condition():
-                return
-            time.sleep(0.1)
-        self.fail(f"{what} did not happen within {timeout}s")
 
     def wait_width(self, width):
         """Until the page is as wide as the window system made the window."""

@@ -1,5 +1,8 @@
 #include "window/menu/app_menu.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace tessik::window {
 
 namespace {
@@ -7,8 +10,8 @@ namespace {
 using shell::MenuItem;
 using shell::MenuItemKind;
 
-MenuItem item(MenuItemKind kind, std::string title) { return MenuItem{kind, std::move(title), {}, {}}; }
-MenuItem separator() { return MenuItem{MenuItemKind::Separator, {}, {}, {}}; }
+MenuItem item(MenuItemKind kind, std::string title) { return MenuItem{kind, std::move(title), {}, {}, {}}; }
+MenuItem separator() { return MenuItem{MenuItemKind::Separator, {}, {}, {}, {}}; }
 
 }  // namespace
 
@@ -45,6 +48,15 @@ shell::MenuBar build_app_menu(const std::string& app_name, const std::string& ve
                              {item(MenuItemKind::ToggleFullScreen, "Toggle Full Screen")}};
 
     return shell::MenuBar{{app_menu, file_menu, edit_menu, view_menu, window_menu, help_menu}};
+}
+
+void add_program_items(shell::MenuBar& bar, std::vector<shell::MenuItem> items) {
+    if (bar.menus.empty() || items.empty()) return;
+    auto& app_items = bar.menus.front().items;
+    // After About and its separator.
+    auto at = app_items.begin() + std::min<std::ptrdiff_t>(2, std::ssize(app_items));
+    items.push_back(separator());
+    app_items.insert(at, std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
 }
 
 }  // namespace tessik::window

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "shell/menu.h"
 
@@ -12,5 +13,9 @@ enum class MenuPlatform { Linux, MacOS };
 // Services and Hide Others exist only on macOS.
 shell::MenuBar build_app_menu(const std::string& app_name, const std::string& version,
                               MenuPlatform platform = MenuPlatform::Linux);
+
+// Puts the program's own commands into the application menu, in a group
+// after About. The copy of the standard menu a page may ask for has none.
+void add_program_items(shell::MenuBar& bar, std::vector<shell::MenuItem> items);
 
 }  // namespace tessik::window

@@ -104,4 +104,16 @@ SitePermissions make_site_permissions(const std::string& start_url, const std::s
                             shell::SitePermissionReply reply) { policy->decide(window, request, std::move(reply)); }};
 }
 
+shell::MenuItem reset_permissions_item(std::shared_ptr<SitePermissionStore> store) {
+    shell::MenuItem item;
+    item.kind = shell::MenuItemKind::Program;
+    item.title = "Reset permissions";
+    item.on_chosen = [store = std::move(store)] {
+        if (auto status = store->reset(); !status) {
+            base::program_log().write(base::LogLevel::Error, "could not reset permissions: " + status.error().message);
+        }
+    };
+    return item;
+}
+
 }  // namespace tessik::window

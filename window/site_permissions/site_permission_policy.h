@@ -43,4 +43,8 @@ struct SitePermissions {
 };
 SitePermissions make_site_permissions(const std::string& start_url, const std::string& identifier);
 
+// "Reset permissions" for the menu: every answer forgotten, so the app asks
+// again at its next request.
+shell::MenuItem reset_permissions_item(std::shared_ptr<SitePermissionStore> store);
+
 }  // namespace tessik::window
