@@ -10,10 +10,12 @@ sys.path.insert(0, str(HERE.parent))
 from page_run import run_page  # noqa: E402
 
 PATHS = {
-    # The ipc scheme is reachable: every call is a fetch.
+    # The ipc scheme answers: small JSON calls take its routed request,
+    # raw bodies its fetch.
     "scheme": ("", {}),
-    # connect-src leaves out ipc: the page falls back to the message handler.
-    "message": ("connect-src 'self' bench:", {"json": 300, "mib": 8, "mib16": 2}),
+    # The page first has the host refuse the scheme, as a blocked scheme
+    # would be, so every call falls back to the message handler.
+    "message": ("", {"block": 1, "json": 300, "mib": 8, "mib16": 2}),
 }
 
 

@@ -10,6 +10,12 @@
   const channelFetchCommand = __TESSIK_CHANNEL_FETCH_COMMAND__;
   const schemeBase = "ipc://localhost/";
   const handler = window.webkit.messageHandlers.ipc;
+  // Where the web view offers it, a small request reaches the same scheme
+  // handler as a message with a reply, a round trip without the resource
+  // loader. Raw and large bodies still go by fetch.
+  const schemeRoute = window.webkit.messageHandlers["ipc-request"];
+  const routeLimit = 64 * 1024;
+  const documentOrigin = window.origin;
 
   // Drawn afresh in every document; requests carry it and deliveries must
   // name it.
@@ -41,6 +47,41 @@
     return response.arrayBuffer();
   }
 
+  const safelistedHeaders = new Set(["cache-control", "content-language", "content-length", "content-type",
+    "expires", "last-modified", "pragma"]);
+  const nullBodyStatus = new Set([101, 103, 204, 205, 304]);
+
+  // What a fetch would have made of a routed reply: without the CORS
+  // header the load fails, and only exposed headers can be read.
+  function asResponse(reply) {
+    const values = (name) => reply.headers.filter(([key]) => key.toLowerCase() === name).map(([, value]) => value);
+    const allowed = values("access-control-allow-origin");
+    if (allowed.length !== 1 || (allowed[0] !== "*" && allowed[0] !== documentOrigin)) {
+      throw new TypeError("Load failed");
+    }
+    const exposed = new Set(values("access-control-expose-headers").join(",").split(",")
+      .map((name) => name.trim().toLowerCase()));
+    const readable = reply.headers.filter(([key]) => safelistedHeaders.has(key.toLowerCase()) ||
+      exposed.has(key.toLowerCase()));
+    let body = reply.body;
+    if (nullBodyStatus.has(reply.status)) {
+      body = null;
+    } else if (reply.base64) {
+      body = Uint8Array.from(atob(body), (c) => c.charCodeAt(0));
+    }
+    return new Response(body, { status: reply.status, headers: readable });
+  }
+
+  function exchange(url, request, headers) {
+    if (!schemeRoute || request.raw || request.body.length > routeLimit) {
+      return fetch(url, { method: "POST", body: request.body, headers });
+    }
+    // The headers a fetch would send: a Request drops those no page may set.
+    const sent = Array.from(new Request(url, { method: "POST", headers }).headers);
+    const message = JSON.stringify({ url, headers: sent, body: request.body, origin: documentOrigin });
+    return schemeRoute.postMessage(message).then((reply) => asResponse(JSON.parse(reply)));
+  }
+
   function sendByScheme(request) {
     const headers = new Headers(request.headers);
     headers.set("Content-Type", request.raw ? "application/octet-stream" : "application/json");
@@ -48,7 +89,7 @@
     headers.set("Tessik-Error", String(request.error));
     headers.set("Tessik-Invoke-Key", invokeKey);
     headers.set("Tessik-Document", documentToken);
-    fetch(schemeBase + encodeURIComponent(request.cmd), { method: "POST", body: request.body, headers }).then(
+    exchange(schemeBase + encodeURIComponent(request.cmd), request, headers).then(
       (response) => {
         const id = response.headers.get("Tessik-Response") === "ok" ? request.callback : request.error;
         return decode(response).then((value) => settle(id, value));

@@ -37,13 +37,17 @@ function reply(body, headers) {
 
 // Two script worlds over one window: each has its own globals, and the DOM
 // events between them carry structured clones, as WebKit's do.
-function page({ respond = () => reply("null", { "Content-Type": "application/json", "Tessik-Response": "ok" }) } = {}) {
+// route, when given, stands in for the web view's reply-capable request
+// message: it gets what the bridge world sends and returns the reply.
+function page({ respond = () => reply("null", { "Content-Type": "application/json", "Tessik-Response": "ok" }), route } = {}) {
   const posted = [];
   const fetches = [];
+  const routed = [];
   const warnings = [];
   const intervals = [];
   const bus = new EventTarget();
-  const shared = { ArrayBuffer, Uint8Array, Uint16Array, Uint32Array, Map, Headers, Response, crypto: globalThis.crypto,
+  const shared = { ArrayBuffer, Uint8Array, Uint16Array, Uint32Array, Map, Headers, Request, Response, TypeError,
+    crypto: globalThis.crypto,
     atob, btoa,
     CustomEvent };
   const console = { warn: (...args) => warnings.push(args.join(" ")), error: (...args) => warnings.push(args.join(" ")) };
@@ -67,9 +71,20 @@ function page({ respond = () => reply("null", { "Content-Type": "application/jso
     return (code) => vm.runInContext(code, context);
   }
   const pageWorld = world({});
+  const handlers = { ipc: { postMessage: (message) => posted.push(message) } };
+  if (route) {
+    handlers["ipc-request"] = {
+      postMessage: (text) => {
+        const message = JSON.parse(text);
+        routed.push(message);
+        return Promise.resolve().then(() => JSON.stringify(route(message)));
+      },
+    };
+  }
   const bridgeWorldRun = world({
-    webkit: { messageHandlers: { ipc: { postMessage: (message) => posted.push(message) } } },
+    webkit: { messageHandlers: handlers },
     location: { href: "https://app.example/inbox" },
+    origin: "https://app.example",
     fetch: (url, init) => {
       fetches.push({ url, init });
       return Promise.resolve().then(() => respond(url, init));
@@ -77,7 +92,7 @@ function page({ respond = () => reply("null", { "Content-Type": "application/jso
   });
   const load = (...names) =>
     names.forEach((name) => (bridgeWorld.has(name) ? bridgeWorldRun : pageWorld)(scripts[name]()));
-  return { run: pageWorld, runInBridge: bridgeWorldRun, load, posted, fetches, warnings, intervals,
+  return { run: pageWorld, runInBridge: bridgeWorldRun, load, posted, fetches, routed, warnings, intervals,
     bridge: () => pageWorld("window.__tessikBridge") };
 }
 
@@ -308,4 +323,76 @@ test("a large channel message is fetched by the bridge world and only the messag
   assert.deepEqual(JSON.parse(JSON.stringify(seen)), [{ message: { big: true }, index: 3 }]);
   assert.deepEqual(p.warnings, ["data not found"]);
   assert.equal(p.bridge().callbacks.size, 1, "only the channel's own callback is left");
+});
+
+// The web view's reply to a routed request, as the shell builds it.
+const CORS = [["Access-Control-Allow-Origin", "*"], ["Access-Control-Expose-Headers", "Tessik-Response"]];
+const routedReply = (body, headers, base64 = false) => ({ status: 200, headers: [...headers, ...CORS], body, base64 });
+
+test("small JSON calls take the routed request with the same headers, raw and large ones the fetch", async () => {
+  const p = loaded({ route: () => routedReply('{"ok":1}', [["Content-Type", "application/json"], ["Tessik-Response", "ok"]]) });
+  assert.deepEqual(await p.bridge().invoke("plugin:a|b", { x: 1 }, { headers: { "X-A": "1" } }), { ok: 1 });
+  const [message] = p.routed;
+  assert.equal(message.url, "ipc://localhost/plugin%3Aa%7Cb");
+  assert.equal(message.body, '{"x":1}');
+  assert.equal(message.origin, "https://app.example");
+  const headers = new Map(message.headers);
+  assert.equal(headers.get("content-type"), "application/json");
+  assert.equal(headers.get("x-a"), "1");
+  assert.equal(headers.get("tessik-invoke-key"), KEY);
+  assert.match(headers.get("tessik-callback"), /^\d+$/);
+  assert.match(headers.get("tessik-document"), TOKEN_PATTERN);
+  assert.equal(p.fetches.length, 0);
+
+  await p.bridge().invoke("plugin:a|b", new Uint8Array([1, 2]));
+  await p.bridge().invoke("plugin:a|b", { big: "x".repeat(64 * 1024) });
+  assert.equal(p.routed.length, 1);
+  assert.equal(p.fetches.length, 2, "raw bytes and a body over 64 KiB go by fetch");
+});
+
+test("routed replies settle calls as the same fetch replies would", async () => {
+  const json = ["Content-Type", "application/json"];
+  const cases = [
+    [routedReply('"fine"', [json, ["Tessik-Response", "ok"]]), "resolve", "fine"],
+    [routedReply('"Command x not found"', [json, ["Tessik-Response", "error"]]), "reject", "Command x not found"],
+    [routedReply("missing Origin header", [["Content-Type", "text/plain"]]), "reject", "missing Origin header"],
+    // Bytes come as base64 and reach the page as an ArrayBuffer.
+    [routedReply("CQj/", [["Content-Type", "application/octet-stream"], ["Tessik-Response", "ok"]], true), "resolve",
+      [9, 8, 255]],
+    // A header the reply does not expose cannot be read, as with a fetch.
+    [{ status: 200, headers: [json, ["Tessik-Response", "ok"], ["Access-Control-Allow-Origin", "*"]], body: '"x"' },
+      "reject", "x"],
+  ];
+  for (const [answer, outcome, expected] of cases) {
+    const p = loaded({ route: () => answer });
+    const settled = await p.bridge().invoke("c").then((v) => ["resolve", v], (e) => ["reject", e]);
+    const value = settled[1] instanceof ArrayBuffer ? Array.from(new Uint8Array(settled[1])) : settled[1];
+    assert.deepEqual([settled[0], value], [outcome, expected], answer.body);
+    assert.equal(p.posted.length, 0);
+  }
+});
+
+test("a routed request the scheme refuses falls back to the message handler, settling once", async () => {
+  const refusals = [
+    // The blocked scheme answers without the CORS headers: a failed load.
+    () => ({ status: 500, headers: [], body: "", base64: false }),
+    () => { throw new Error("no handler"); },
+  ];
+  for (const refuse of refusals) {
+    const p = loaded({ route: refuse });
+    let settled = 0;
+    const first = p.bridge().invoke("plugin:a|b", { n: 1 }).then(() => settled++);
+    await settle();
+    assert.equal(p.routed.length, 1);
+    assert.equal(p.posted.length, 1);
+    const sent = JSON.parse(p.posted[0]);
+    assert.equal(sent.options.customProtocolIpcBlocked, true);
+    p.runInBridge(`__tessikDeliver("${sent.__tessikDocument}", "callback", ${sent.callback}, "done")`);
+    await first;
+    p.bridge().invoke("again");
+    await settle();
+    assert.equal(settled, 1);
+    assert.equal(p.routed.length, 1, "later calls take the message path");
+    assert.equal(p.posted.length, 2);
+  }
 });

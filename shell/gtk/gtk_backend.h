@@ -182,6 +182,7 @@ public:
     GtkApplication* application() const { return m_application; }
     WebKitWebContext* web_context() const { return m_context; }
     const std::map<std::string, ScriptMessageHandler>& message_handlers() const { return m_message_handlers; }
+    const std::map<std::string, SchemeHandler>& scheme_handlers() const { return m_scheme_handlers; }
     const std::vector<WindowEventListener>& window_listeners() const { return m_window_listeners; }
     const ShellOptions& options() const { return m_options; }
     GtkWindowImpl* window_for(WebKitWebView* view);
@@ -243,6 +244,12 @@ void show_about_panel(const std::string& name, const std::string& version);
 
 // gtk_scheme.cpp
 void attach_scheme_handler(GtkShell& shell, const std::string& scheme, SchemeHandler handler);
+// The bridge's script world may send the same requests as the reply-capable
+// message "<scheme>-request", the JSON text of {url, headers, body, origin},
+// and gets back that of {status, headers, body, base64}: a round trip
+// without WebKit's resource loader, which costs a fetch most of its time.
+void attach_scheme_route(GtkShell& shell, WebKitUserContentManager* content, const std::string& scheme,
+                         const std::string& window_label);
 
 // gtk_test_hooks.cpp, for ShellOptions::test_hooks
 void install_test_actions(GtkShell& shell);

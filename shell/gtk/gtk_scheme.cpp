@@ -1,4 +1,7 @@
 #include <atomic>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "shell/gtk/gtk_backend.h"
 
@@ -77,7 +80,130 @@ void handle(WebKitURISchemeRequest* request, gpointer data) {
     route->handler(incoming, std::move(respond));
 }
 
+// --- The same requests as reply-capable messages -------------------------
+
+struct MessageRoute {
+    GtkShell* shell;
+    std::string scheme;
+    std::string window_label;
+};
+
+using nlohmann::json;
+
+std::optional<std::string> text_of(JSCValue* value) {
+    if (!jsc_value_is_string(value)) return std::nullopt;
+    GBytes* bytes = jsc_value_to_string_as_bytes(value);
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    std::string text(data ? data : "", size);
+    g_bytes_unref(bytes);
+    return text;
+}
+
+// The request a fetch of the same URL would have made, from the JSON text
+// {url, headers: [[name, value], ...], body, origin}. The origin is the one
+// the bridge's own script world read from its document; page code can
+// neither post here nor change what that world reads.
+Expected<SchemeRequest> routed_request(JSCValue* message, const std::string& scheme) {
+    auto text = text_of(message);
+    json fields = text ? json::parse(*text, nullptr, false) : json();
+    if (!fields.is_object()) return fail("a scheme request must be the JSON text of an object");
+    const json& url = fields["url"];
+    const json& origin = fields["origin"];
+    const json& body = fields["body"];
+    const json& headers = fields["headers"];
+    if (!url.is_string() || !url.get_ref<const std::string&>().starts_with(scheme + "://")) {
+        return fail("a scheme request must name a " + scheme + " URL");
+    }
+    if (!origin.is_string() || !body.is_string() || !headers.is_array()) {
+        return fail("a scheme request needs an origin, a body and a header list");
+    }
+    SchemeRequest request;
+    request.method = "POST";
+    request.url = url.get<std::string>();
+    for (const json& entry : headers) {
+        if (!entry.is_array() || entry.size() != 2 || !entry[0].is_string() || !entry[1].is_string()) {
+            return fail("a scheme request header must be a name and a value");
+        }
+        const auto& name = entry[0].get_ref<const std::string&>();
+        // A fetch never lets a page set the origin, whatever it asks for.
+        if (g_ascii_strcasecmp(name.c_str(), "Origin") != 0) request.headers.emplace_back(name, entry[1].get<std::string>());
+    }
+    request.headers.emplace_back("Origin", origin.get<std::string>());
+    const auto& content = body.get_ref<const std::string&>();
+    request.body.assign(content.begin(), content.end());
+    return request;
+}
+
+// Text for the content types the bridge reads as text, bytes otherwise.
+bool is_text_reply(const SchemeResponse& reply) {
+    for (const auto& [name, value] : reply.headers) {
+        if (g_ascii_strcasecmp(name.c_str(), "Content-Type") != 0) continue;
+        std::string_view type = std::string_view(value).substr(0, value.find(','));
+        while (!type.empty() && g_ascii_isspace(type.front())) type.remove_prefix(1);
+        while (!type.empty() && g_ascii_isspace(type.back())) type.remove_suffix(1);
+        return type == "application/json" || type == "text/plain";
+    }
+    return false;
+}
+
+// The JSON text {status, headers: [[name, value], ...], body, base64}: the
+// body as text, or for bytes as base64, since a reply carries no binary
+// value. One string each way keeps the web view's own script heap in this
+// process from filling up with objects between its collections.
+std::string reply_text(const SchemeResponse& reply) {
+    json headers = json::array();
+    for (const auto& [name, value] : reply.headers) headers.push_back({name, value});
+    const bool text = is_text_reply(reply);
+    // Text is decoded as a fetch decodes it: bad bytes become U+FFFD.
+    gchar* body = text ? g_utf8_make_valid(reinterpret_cast<const char*>(reply.body.data()),
+                                           static_cast<gssize>(reply.body.size()))
+                       : g_base64_encode(reply.body.data(), reply.body.size());
+    json fields = {{"status", reply.status}, {"headers", std::move(headers)}, {"body", body}, {"base64", !text}};
+    g_free(body);
+    return fields.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+gboolean on_routed_request(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                           gpointer data) {
+    auto* route = static_cast<MessageRoute*>(data);
+    const auto& handlers = route->shell->scheme_handlers();
+    auto handler = handlers.find(route->scheme);
+    auto request = routed_request(message, route->scheme);
+    if (handler == handlers.end() || !request) {
+        webkit_script_message_reply_return_error_message(
+            reply, request ? "the scheme has no handler" : request.error().message.c_str());
+        return TRUE;
+    }
+    request->window_label = route->window_label;
+    JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
+    webkit_script_message_reply_ref(reply);
+    GtkShell* shell = route->shell;
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    SchemeResponder respond = [shell, context, reply, answered](SchemeResponse response) {
+        if (answered->exchange(true)) return;
+        shell->dispatch([context, reply, response = std::move(response)] {
+            JSCValue* value = jsc_value_new_string(context, reply_text(response).c_str());
+            webkit_script_message_reply_return_value(reply, value);
+            g_object_unref(value);
+            webkit_script_message_reply_unref(reply);
+            g_object_unref(context);
+        });
+    };
+    handler->second(*request, std::move(respond));
+    return TRUE;
+}
+
 }  // namespace
+
+void attach_scheme_route(GtkShell& shell, WebKitUserContentManager* content, const std::string& scheme,
+                         const std::string& window_label) {
+    const std::string name = scheme + "-request";
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, name.c_str(), bridge_world_name);
+    g_signal_connect_data(content, ("script-message-with-reply-received::" + name).c_str(),
+                          G_CALLBACK(on_routed_request), new MessageRoute{&shell, scheme, window_label},
+                          [](gpointer data, GClosure*) { delete static_cast<MessageRoute*>(data); }, GConnectFlags(0));
+}
 
 void attach_scheme_handler(GtkShell& shell, const std::string& scheme, SchemeHandler handler) {
     webkit_web_context_register_uri_scheme(shell.web_context(), scheme.c_str(), handle,

@@ -135,6 +135,7 @@ GtkWindowImpl::GtkWindowImpl(GtkShell& shell, WindowConfig config) : m_shell(she
                                         MessageRoute* route) { route->window->on_script_message(route->name, result); }),
                          m_message_routes.back().get());
     }
+    for (const auto& [scheme, handler] : shell.scheme_handlers()) attach_scheme_route(shell, content, scheme, m_config.label);
     m_web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context(),
                                               "user-content-manager", content, nullptr));
     g_object_unref(content);

@@ -6,7 +6,7 @@ The test build names 127.0.0.1 as its challenge host, so pages of the test
 server under that name are let into the window as pages of another origin."""
 import unittest
 
-from harness import EndToEnd
+from harness import PORT, EndToEnd
 
 NO_ANSWER = {"quiet", "request refused"}
 
@@ -32,7 +32,8 @@ class BridgeAttacks(EndToEnd):
         self.assert_traps_fired(results)
         self.assertEqual(results["leaked"], [])
         # There is no message handler in the page's world to post to.
-        self.assertEqual(results["webkitIpc"], "undefined")
+        self.assertEqual((results["webkitIpc"], results["webkitRoute"]), ("undefined", "undefined"))
+        self.assertEqual(results["forgedOrigin"], {"ok": True, "value": f"https://localhost:{PORT}"})
         self.assertEqual(results["handlerSeen"], [])
         # Nothing the page did stopped the bridge working on either path.
         self.assertEqual(results["json"], {"ok": True, "value": {"text": "hello"}})
@@ -54,6 +55,8 @@ class BridgeAttacks(EndToEnd):
         self.assertEqual(results["name"], {"ok": False, "error": "Command plugin:app|name not allowed by ACL"})
         self.assertEqual(results["json"],
                          {"ok": False, "error": "Command plugin:bridge-test|echo not allowed by ACL"})
+        self.assertEqual(results["forgedOrigin"],
+                         {"ok": False, "error": "Command plugin:bridge-test|header not allowed by ACL"})
         self.assertEqual(app.terminate(), 0)
 
     def test_a_challenge_host_frame_in_the_app_cannot_reach_the_bridge(self):
