@@ -1,5 +1,8 @@
 #include "bridge/ipc_reply.h"
 
+#include <optional>
+#include <span>
+
 #include "base/base64.h"
 #include "bridge/ipc_request.h"
 
@@ -56,14 +59,44 @@ shell::SchemeResponse options_reply() {
     return response;
 }
 
-std::string array_buffer_expression(const Bytes& bytes) {
-    return "Uint8Array.from(atob(\"" + base::base64_encode(bytes) + "\"), (c) => c.charCodeAt(0)).buffer";
+namespace {
+
+// A Uint8Array of the bytes, decoded by the engine's own decoder where there
+// is one: a megabyte in about a millisecond, against tens of them for a
+// callback per byte.
+std::string uint8_array_expression(std::span<const std::uint8_t> bytes) {
+    return "((t) => Uint8Array.fromBase64 ? Uint8Array.fromBase64(t) : Uint8Array.from(atob(t), (c) => "
+           "c.charCodeAt(0)))(\"" +
+           base::base64_encode(bytes) + "\")";
 }
+
+// A JSON array of byte values, such as a raw payload the message path
+// handed a command, goes as bytes too: its text would be up to four times
+// larger and slow to parse. The page still receives an array of numbers.
+std::optional<Bytes> as_byte_list(const Json& value) {
+    constexpr std::size_t worth_it = 64;
+    if (!value.is_array() || value.size() < worth_it) return std::nullopt;
+    Bytes bytes;
+    bytes.reserve(value.size());
+    for (const Json& element : value) {
+        if (!element.is_number_unsigned() || element.get<std::uint64_t>() > 255) return std::nullopt;
+        bytes.push_back(static_cast<std::uint8_t>(element.get<std::uint64_t>()));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+std::string array_buffer_expression(const Bytes& bytes) { return uint8_array_expression(bytes) + ".buffer"; }
 
 std::string callback_delivery(std::uint32_t id, const Payload& value) {
     std::string argument;
     if (const auto* bytes = std::get_if<Bytes>(&value)) {
         argument = array_buffer_expression(*bytes);
+    } else if (auto list = as_byte_list(std::get<Json>(value))) {
+        // The page's own world makes the array: a typed array crosses from
+        // the bridge's world as one copy, an array element by element.
+        return "\"callback\", " + std::to_string(id) + ", " + uint8_array_expression(*list) + ", \"list\"";
     } else {
         argument = json_text(std::get<Json>(value));
     }

@@ -32,7 +32,8 @@ std::string array_buffer_expression(const Bytes& bytes);
 
 // The arguments of a "callback" delivery (see PageDocuments): the page's
 // runCallback(id, value); raw bytes arrive as an ArrayBuffer, as they do on
-// the scheme path.
+// the scheme path. A long JSON array of byte values travels as bytes marked
+// "list", and reaches the page as the same array.
 std::string callback_delivery(std::uint32_t id, const Payload& value);
 
 // The delivery that settles a request on the message path.

@@ -31,12 +31,14 @@
     window.dispatchEvent(new CustomEvent("tessik:to-page", { detail: delivery }));
   }
 
-  function settle(id, value) {
+  // A value marked as a list came as bytes and stands for an array of
+  // their values; the page's world makes that array.
+  function settle(id, value, asList = false) {
     const own = ownReplies.get(id);
     if (own) {
-      own(id, value);
+      own(id, asList ? Array.from(value) : value);
     } else {
-      toPage(["callback", id, value]);
+      toPage(asList ? ["list", id, value] : ["callback", id, value]);
     }
   }
 
@@ -105,6 +107,7 @@
   // Bytes travel to the host as base64, a third larger, instead of a list
   // of numbers three to four times larger.
   function base64(bytes) {
+    if (typeof bytes.toBase64 === "function") return bytes.toBase64();
     const chunks = [];
     for (let i = 0; i < bytes.length; i += 0x8000) {
       chunks.push(String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000)));
@@ -217,7 +220,7 @@
   function deliver(token, kind, ...args) {
     if (token !== documentToken) return;
     if (kind === "callback") {
-      settle(args[0], args[1]);
+      settle(args[0], args[1], args[2] === "list");
     } else if (kind === "fetch") {
       fetchChannelData(args[0], args[1], args[2]);
     } else {

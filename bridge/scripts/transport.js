@@ -14,6 +14,7 @@
   const arrayFrom = Array.from;
   const defineProperty = Object.defineProperty;
   const createObject = Object.create;
+  const ArrayOf = Array;
   const toBridge = "__tessikToBridge";
   const registryName = "__internal_unstable_listeners_object_id__";
   const dispatchName = "__internal_unstable_listeners_function_id__";
@@ -73,12 +74,22 @@
     defineProperty(registry[event], eventId, { value: { target, handlerId }, configurable: true });
   }
 
+  // A loop into a sized array: several times faster than Array.from or a
+  // spread for a typed array of a million bytes.
+  function listOf(bytes) {
+    const list = new ArrayOf(bytes.length);
+    for (let i = 0; i < bytes.length; i++) list[i] = bytes[i];
+    return list;
+  }
+
   function receive(event) {
     const delivery = event.detail;
     if (!Array.isArray(delivery)) return;
     const [kind, a, b, c, d] = delivery;
     if (kind === "callback") {
       bridge.runCallback(a, b);
+    } else if (kind === "list") {
+      bridge.runCallback(a, listOf(b));
     } else if (kind === "listen") {
       recordListener(a, b, c, d);
     } else if (kind === "emit") {

@@ -146,7 +146,7 @@ TEST_F(Channels, SendsEachFormWithIndexesFromZeroThenTheEnd) {
     const std::string to_page = "__tessikDeliver(\"token-a\", ";
     EXPECT_EQ(evaluated()[0], to_page + R"("callback", 3000000000, { message: {"n":1}, index: 0 }))");
     EXPECT_EQ(evaluated()[1],
-              to_page + "\"callback\", 3000000000, { message: Uint8Array.from(atob(\"AP8=\"), (c) => c.charCodeAt(0)).buffer, index: 1 })");
+              to_page + "\"callback\", 3000000000, { message: ((t) => Uint8Array.fromBase64 ? Uint8Array.fromBase64(t) : Uint8Array.from(atob(t), (c) => c.charCodeAt(0)))(\"AP8=\").buffer, index: 1 })");
     ASSERT_EQ(queue->size(), 1u);
     const std::string data_id = data_id_of(evaluated()[2]);
     EXPECT_EQ(evaluated()[2], to_page + "\"fetch\", \"" + data_id + "\", 3000000000, 2)");

@@ -383,7 +383,7 @@ TEST_F(IpcHostTest, MessagesAreAnsweredInTheSendingDocument) {
     EXPECT_FALSE(last.header("Tessik-Invoke-Key"));
     EXPECT_EQ(last.document, documents->document("main", kDocument));
     EXPECT_EQ(post(message("plugin:autostart|disable")),
-              std::vector<std::string>{delivered("\"callback\", 21, Uint8Array.from(atob(\"AQID\"), (c) => c.charCodeAt(0)).buffer")});
+              std::vector<std::string>{delivered("\"callback\", 21, ((t) => Uint8Array.fromBase64 ? Uint8Array.fromBase64(t) : Uint8Array.from(atob(t), (c) => c.charCodeAt(0)))(\"AQID\").buffer")});
     EXPECT_EQ(post(message("plugin:autostart|is_enabled")),
               std::vector<std::string>{delivered(R"("callback", 22, "command is_enabled missing required key flag")")});
     EXPECT_EQ(post(message("plugin:app|version", nullptr)),

@@ -396,3 +396,14 @@ test("a routed request the scheme refuses falls back to the message handler, set
     assert.equal(p.posted.length, 2);
   }
 });
+
+test("bytes delivered as a list reach the page as an array of their values", async () => {
+  const p = loaded({ respond: () => { throw new TypeError("Load failed"); } });
+  const call = p.bridge().invoke("c", {});
+  await settle();
+  const sent = JSON.parse(p.posted[0]);
+  p.runInBridge(`__tessikDeliver("${sent.__tessikDocument}", "callback", ${sent.callback}, new Uint8Array([0, 7, 255]), "list")`);
+  const value = await call;
+  assert.ok(Array.isArray(value));
+  assert.deepEqual([...value], [0, 7, 255]);
+});
