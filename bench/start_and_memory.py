@@ -50,8 +50,8 @@ def chromium(program):
 def run_once(launch, idle=SETTLE, marks=()):
     """Starts a program on a fresh desktop and server and returns (seconds
     to the page's load report, PSS in MiB after idle seconds, {process name:
-    MiB}, {mark seconds: PSS MiB}) where marks are earlier times, after the
-    load, at which PSS is also read."""
+    MiB}, {mark: (PSS MiB, {process name: MiB})}) where the marks are
+    earlier times, in seconds after the load, at which PSS is also read."""
     server = Server()
     desktop = Desktop()
     try:
@@ -63,7 +63,7 @@ def run_once(launch, idle=SETTLE, marks=()):
             seen = {}
             for mark in sorted(m for m in marks if m < idle):
                 time.sleep(max(0, loaded + mark - time.monotonic()))
-                seen[mark] = tree_pss(app.process.pid)[0]
+                seen[mark] = tree_pss(app.process.pid)
             time.sleep(max(0, loaded + idle - time.monotonic()))
             if not app.alive():
                 raise AssertionError(f"the program ended: {app.stderr_text()[-2000:]}")

@@ -78,7 +78,8 @@ def spread(samples, key, unit):
 
 
 def parts(sample):
-    """The biggest processes of a sample, as "name 123" in MiB."""
+    """The biggest processes of a (seconds, MiB, {name: MiB}, ...) sample, as
+    "name 123" in MiB."""
     ordered = sorted(sample[2].items(), key=lambda item: -item[1])
     return " + ".join(f"{name} {mib:.0f}" for name, mib in ordered[:3] if mib >= 1)
 
@@ -93,11 +94,10 @@ def at_rest_rows(minutes):
         results[name] = startup.run_once(launch, idle=idle, marks=(startup.SETTLE,))
         progress(f"at rest: {name}: {results[name][1]:.0f} MiB")
     ours, theirs = results["tessik"], results["bare WebKitGTK"]
-    settled = startup.SETTLE
+    early, their_early = ours[3][startup.SETTLE][0], theirs[3][startup.SETTLE][0]
     return [
-        ("memory", f"PSS {settled} s after load", f"{ours[3][settled]:.0f} MiB",
-         f"bare WebKitGTK {theirs[3][settled]:.0f} MiB", ratio(ours[3][settled], theirs[3][settled]),
-         "one run each, in turn"),
+        ("memory", f"PSS {startup.SETTLE} s after load", f"{early:.0f} MiB", f"bare WebKitGTK {their_early:.0f} MiB",
+         ratio(early, their_early), "one run each, in turn"),
         ("at rest", f"PSS after {minutes:g} min idle", f"{ours[1]:.0f} MiB", f"bare WebKitGTK {theirs[1]:.0f} MiB",
          ratio(ours[1], theirs[1]), f"one run each, in turn; {parts(ours[:3])} vs {parts(theirs[:3])}"),
     ]
