@@ -127,8 +127,10 @@ def events_rows():
     rows = []
     for result in results:
         if "deliveriesPerSecond" in result:
-            rows.append(("events", f"{result['name']} listener(s)", f"{result['perSecond']:.0f} events/s",
-                         "1 listener" if one else "-", ratio(one["perSecond"], result["perSecond"]) if one else "-",
+            listeners = result["name"].rsplit(" ", 1)[-1]
+            rows.append(("events", f"emit to {listeners} listener{'' if listeners == '1' else 's'}",
+                         f"{result['perSecond']:.0f} events/s", "1 listener, per event" if one else "-",
+                         ratio(one["perSecond"], result["perSecond"]) if one else "-",
                          f"{result['count']} emits; {result['deliveriesPerSecond']:.0f} deliveries/s"))
         else:
             rows.append(("events", result["name"], f"{result['perSecond']:.0f} messages/s", "-", "-",
