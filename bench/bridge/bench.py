@@ -31,20 +31,35 @@ def run_path(name, policy, counts):
         raise SystemExit(f"{name}: {error}")
 
 
-def main():
-    print(f"{'path':8} {'case':16} {'calls':>6} {'per s':>10} {'p50 ms':>9} {'p99 ms':>9} {'p50 vs floor':>13} "
-          f"{'mean vs floor':>14}")
+def rows():
+    """Every case of both paths, each with its floor's ratios: "path",
+    "case", "count", "per_second", "p50", "p99" (milliseconds), and for
+    invoke cases "p50_ratio" and "mean_ratio" (invoke over floor)."""
+    table = []
     for name, (policy, counts) in PATHS.items():
         results = run_path(name, policy, counts)
         floors = {r["name"].replace("floor ", ""): r for r in results if r["name"].startswith("floor")}
         for result in results:
-            ratio = mean_ratio = ""
+            row = {"path": name, "case": result["name"], "count": result["count"],
+                   "per_second": result["perSecond"], "p50": result["p50"], "p99": result["p99"]}
             if result["name"].startswith("invoke"):
                 base = floors[result["name"].replace("invoke ", "")]
-                ratio = f"{result['p50'] / base['p50']:.2f}x" if base["p50"] > 0 else "-"
-                mean_ratio = f"{base['perSecond'] / result['perSecond']:.2f}x"
-            print(f"{name:8} {result['name']:16} {result['count']:>6} {result['perSecond']:>10.1f} "
-                  f"{result['p50']:>9.3f} {result['p99']:>9.3f} {ratio:>13} {mean_ratio:>14}")
+                row["p50_ratio"] = result["p50"] / base["p50"] if base["p50"] > 0 else None
+                row["mean_ratio"] = base["perSecond"] / result["perSecond"]
+            table.append(row)
+    return table
+
+
+def main():
+    print(f"{'path':8} {'case':16} {'calls':>6} {'per s':>10} {'p50 ms':>9} {'p99 ms':>9} {'p50 vs floor':>13} "
+          f"{'mean vs floor':>14}")
+    for row in rows():
+        ratio = mean_ratio = ""
+        if "mean_ratio" in row:
+            ratio = f"{row['p50_ratio']:.2f}x" if row["p50_ratio"] is not None else "-"
+            mean_ratio = f"{row['mean_ratio']:.2f}x"
+        print(f"{row['path']:8} {row['case']:16} {row['count']:>6} {row['per_second']:>10.1f} "
+              f"{row['p50']:>9.3f} {row['p99']:>9.3f} {ratio:>13} {mean_ratio:>14}")
 
 
 if __name__ == "__main__":

@@ -10,10 +10,15 @@ sys.path.insert(0, str(HERE.parent))
 from page_run import run_page  # noqa: E402
 
 
+def rows():
+    """The page's results: "name", "count", "perSecond", and
+    "deliveriesPerSecond" or "mibPerSecond" where the case has them."""
+    return run_page((HERE / "bench.html").read_bytes())
+
+
 def main():
-    results = run_page((HERE / "bench.html").read_bytes())
     print(f"{'case':22} {'count':>6} {'per s':>10} {'deliveries/s':>13} {'MiB/s':>8}")
-    for result in results:
+    for result in rows():
         deliveries = f"{result['deliveriesPerSecond']:.0f}" if "deliveriesPerSecond" in result else ""
         mib = f"{result['mibPerSecond']:.1f}" if "mibPerSecond" in result else ""
         print(f"{result['name']:22} {result['count']:>6} {result['perSecond']:>10.1f} {deliveries:>13} {mib:>8}")
