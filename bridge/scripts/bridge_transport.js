@@ -69,7 +69,7 @@
     if (nullBodyStatus.has(reply.status)) {
       body = null;
     } else if (reply.base64) {
-      body = Uint8Array.from(atob(body), (c) => c.charCodeAt(0));
+      body = Uint8Array.fromBase64 ? Uint8Array.fromBase64(body) : Uint8Array.from(atob(body), (c) => c.charCodeAt(0));
     }
     return new Response(body, { status: reply.status, headers: readable });
   }
