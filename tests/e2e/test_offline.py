@@ -16,9 +16,14 @@ from harness import PORT, EndToEnd
 START_URL = f"https://localhost:{PORT}/"
 
 # The bridge world notes the invoke key its transport sends with the next
-# request; a call from the page then makes it send one.
+# request, a fetch or a routed request message; a call from the page then
+# makes it send one.
 CATCH_KEY = ("(() => { const send = window.fetch; window.fetch = (url, init) => {"
-             " window.caughtKey = init.headers.get('Tessik-Invoke-Key'); return send(url, init); }; return 'set'; })()")
+             " window.caughtKey = init.headers.get('Tessik-Invoke-Key'); return send(url, init); };"
+             " const route = window.webkit.messageHandlers['ipc-request']; const post = route.postMessage.bind(route);"
+             " route.postMessage = (text) => { const entry = JSON.parse(text).headers.find(([name]) =>"
+             " name.toLowerCase() === 'tessik-invoke-key'); window.caughtKey = entry && entry[1]; return post(text); };"
+             " return 'set'; })()")
 
 # What the page world sees of the window's current document.
 PAGE_STATE = ("JSON.stringify({protocol: location.protocol, bridge: typeof window.__tessikBridge,"
