@@ -5,7 +5,6 @@
 // failed one did not arrive. A cancelled download says nothing: the
 // program or the user chose that.
 
-#include <atomic>
 #include <memory>
 
 #include "shell/desktop.h"
@@ -38,7 +37,7 @@ private:
 
     DownloadFeedbackServices m_services;
     shell::Executor& m_executor;
-    std::atomic<unsigned> m_posted{0};
+    unsigned m_posted = 0;  // main thread only, as finished() is
 };
 
 }  // namespace tessik::window
