@@ -20,7 +20,38 @@ void add_cors(shell::SchemeResponse& response) {
 
 }  // namespace
 
-std::string json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+namespace {
+
+bool holds_binary(const Json& value) {
+    if (value.is_binary()) return true;
+    if (!value.is_structured()) return false;
+    for (const Json& element : value) {
+        if (holds_binary(element)) return true;
+    }
+    return false;
+}
+
+// The library would write a binary value as an object of its own making.
+Json with_byte_arrays(const Json& value) {
+    if (value.is_binary()) return Json(static_cast<const Bytes&>(value.get_binary()));
+    if (!value.is_structured()) return value;
+    Json copy = value.is_array() ? Json::array() : Json::object();
+    for (auto entry = value.begin(); entry != value.end(); ++entry) {
+        if (value.is_array()) {
+            copy.push_back(with_byte_arrays(*entry));
+        } else {
+            copy[entry.key()] = with_byte_arrays(*entry);
+        }
+    }
+    return copy;
+}
+
+}  // namespace
+
+std::string json_text(const Json& value) {
+    constexpr auto dump = [](const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); };
+    return holds_binary(value) ? dump(with_byte_arrays(value)) : dump(value);
+}
 
 shell::SchemeResponse command_reply(const CommandResult& result) {
     shell::SchemeResponse response;
@@ -70,9 +101,8 @@ std::string uint8_array_expression(std::span<const std::uint8_t> bytes) {
            base::base64_encode(bytes) + "\")";
 }
 
-// A JSON array of byte values, such as a raw payload the message path
-// handed a command, goes as bytes too: its text would be up to four times
-// larger and slow to parse. The page still receives an array of numbers.
+// A long JSON array of byte values goes as bytes too: its text would be up
+// to four times larger and slow to parse.
 std::optional<Bytes> as_byte_list(const Json& value) {
     constexpr std::size_t worth_it = 64;
     if (!value.is_array() || value.size() < worth_it) return std::nullopt;
@@ -90,15 +120,22 @@ std::optional<Bytes> as_byte_list(const Json& value) {
 std::string array_buffer_expression(const Bytes& bytes) { return uint8_array_expression(bytes) + ".buffer"; }
 
 std::string callback_delivery(std::uint32_t id, const Payload& value) {
+    // The page's own world makes a list of numbers out of bytes marked so: a
+    // typed array crosses from the bridge's world as one copy, an array
+    // element by element.
+    auto list_delivery = [id](std::span<const std::uint8_t> bytes) {
+        return "\"callback\", " + std::to_string(id) + ", " + uint8_array_expression(bytes) + ", \"list\"";
+    };
     std::string argument;
     if (const auto* bytes = std::get_if<Bytes>(&value)) {
         argument = array_buffer_expression(*bytes);
-    } else if (auto list = as_byte_list(std::get<Json>(value))) {
-        // The page's own world makes the array: a typed array crosses from
-        // the bridge's world as one copy, an array element by element.
-        return "\"callback\", " + std::to_string(id) + ", " + uint8_array_expression(*list) + ", \"list\"";
+    } else if (const Json& json = std::get<Json>(value); json.is_binary()) {
+        // Such as a raw payload the message path handed a command.
+        return list_delivery(json.get_binary());
+    } else if (auto list = as_byte_list(json)) {
+        return list_delivery(*list);
     } else {
-        argument = json_text(std::get<Json>(value));
+        argument = json_text(json);
     }
     return "\"callback\", " + std::to_string(id) + ", " + argument;
 }

@@ -11,7 +11,8 @@
 
 namespace tessik::bridge {
 
-// JSON text that never fails: bytes that are not UTF-8 are replaced.
+// JSON text that never fails: bytes that are not UTF-8 are replaced, and a
+// binary value is written as the array of its byte values.
 std::string json_text(const Json& value);
 
 // 200 with the response-status header: "ok" with the result, or "error"
@@ -32,8 +33,8 @@ std::string array_buffer_expression(const Bytes& bytes);
 
 // The arguments of a "callback" delivery (see PageDocuments): the page's
 // runCallback(id, value); raw bytes arrive as an ArrayBuffer, as they do on
-// the scheme path. A long JSON array of byte values travels as bytes marked
-// "list", and reaches the page as the same array.
+// the scheme path. A JSON binary value, and a long JSON array of byte
+// values, travel as bytes marked "list" and reach the page as that array.
 std::string callback_delivery(std::uint32_t id, const Payload& value);
 
 // The delivery that settles a request on the message path.

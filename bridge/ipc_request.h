@@ -21,9 +21,12 @@ inline constexpr std::string_view document_header = "Tessik-Document";
 inline constexpr std::string_view invoke_key_property = "__tessikInvokeKey";
 inline constexpr std::string_view document_property = "__tessikDocument";
 inline constexpr std::string_view url_property = "__tessikUrl";
-// Raw bytes of the message path, base64, in place of "payload". The command
-// still sees them as the list of numbers the message path has always given.
-inline constexpr std::string_view bytes_property = "__tessikBytes";
+// Raw bytes of the message path follow the JSON text, after this separator,
+// as base64 in place of "payload": no JSON text holds it unescaped, and the
+// JSON parser never has to read the bytes. The command sees them as a JSON
+// binary value, which reaches the page as the list of numbers the message
+// path has always given.
+inline constexpr char bytes_separator = '\0';
 
 // The bridge's own headers that carry the key and the document token: never
 // handed to a command, on either path.

@@ -38,7 +38,13 @@ std::vector<std::pair<std::string, std::string>> option_headers(const Json& obje
 
 MessageParse parse_script_message(const shell::ScriptMessage& message) {
     MessageParse parse{{}, fail("the message is not a JSON object"), std::nullopt, {}};
-    Json object = Json::parse(message.body, nullptr, false);
+    std::string_view text = message.body;
+    std::optional<std::string_view> bytes;
+    if (auto separator = text.find(bytes_separator); separator != std::string_view::npos) {
+        bytes = text.substr(separator + 1);
+        text = text.substr(0, separator);
+    }
+    Json object = Json::parse(text, nullptr, false);
     if (!object.is_object()) return parse;
 
     parse.invoke_key = text_member(object, invoke_key_property);
@@ -68,13 +74,13 @@ MessageParse parse_script_message(const shell::ScriptMessage& message) {
     request.document = parse.document;
     request.request_url = url;
     auto payload = object.find("payload");
-    if (auto bytes = object.find(bytes_property); bytes != object.end()) {
-        auto decoded = bytes->is_string() ? base::base64_decode(bytes->get_ref<const std::string&>()) : std::nullopt;
+    if (bytes) {
+        auto decoded = base::base64_decode(*bytes);
         if (!decoded) {
             parse.request = fail("the message's bytes are not base64");
             return parse;
         }
-        request.body = Json(std::move(*decoded));
+        request.body = Json::binary(std::move(*decoded));
     } else if (payload != object.end() && !payload->is_null()) {
         request.body = std::move(*payload);
     }

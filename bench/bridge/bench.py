@@ -15,7 +15,7 @@ PATHS = {
     "scheme": ("", {}),
     # The page first has the host refuse the scheme, as a blocked scheme
     # would be, so every call falls back to the message handler.
-    "message": ("", {"block": 1, "json": 300, "mib": 8, "mib16": 2}),
+    "message": ("", {"block": 1, "mib": 30, "mib16": 4}),
 }
 
 

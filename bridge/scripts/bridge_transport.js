@@ -129,19 +129,19 @@
     } else if (request.body !== "") {
       payload = JSON.parse(request.body);
     }
-    handler.postMessage(
-      JSON.stringify({
-        cmd: request.cmd,
-        callback: request.callback,
-        error: request.error,
-        options,
-        payload,
-        __tessikBytes: bytes,
-        __tessikInvokeKey: invokeKey,
-        __tessikDocument: documentToken,
-        __tessikUrl: location.href,
-      }),
-    );
+    const text = JSON.stringify({
+      cmd: request.cmd,
+      callback: request.callback,
+      error: request.error,
+      options,
+      payload,
+      __tessikInvokeKey: invokeKey,
+      __tessikDocument: documentToken,
+      __tessikUrl: location.href,
+    });
+    // Bytes follow the JSON text after a NUL, which that text never holds
+    // unescaped, so the host's JSON parser need not read them.
+    handler.postMessage(bytes === undefined ? text : text + "\0" + bytes);
   }
 
   function send(request) {

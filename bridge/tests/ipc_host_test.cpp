@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/builtin_modules.h"
+#include "bridge/ipc_reply.h"
 #include "shell/fake/fake_shell.h"
 
 namespace tessik::bridge {
@@ -99,9 +100,11 @@ protected:
 
     // Posts a fallback message; the scripts the host evaluated in the
     // window because of it, all of them in the bridge world.
-    std::vector<std::string> post(const Json& message) {
+    std::vector<std::string> post(const Json& message) { return post_text(message.dump()); }
+
+    std::vector<std::string> post_text(const std::string& message) {
         const std::size_t before = shell.window("main")->evaluated_scripts().size();
-        shell.message_handlers.at("ipc")({"main", message.dump()});
+        shell.message_handlers.at("ipc")({"main", message});
         shell.executor().run_pending();
         const auto& all = shell.window("main")->evaluated_scripts();
         for (auto world : shell.window("main")->evaluated_worlds()) EXPECT_EQ(world, shell::ScriptWorld::Bridge);
@@ -390,24 +393,30 @@ TEST_F(IpcHostTest, MessagesAreAnsweredInTheSendingDocument) {
               std::vector<std::string>{delivered(R"("callback", 21, "1.0.0")")});
 }
 
-// Bytes cross the message path as base64 and reach the command as the list
-// of numbers that path has always given; anything but base64 runs nothing.
+// Bytes follow the message's JSON text as base64 and reach the command as
+// one binary value; the page gets them back as the list of numbers the
+// message path has always given. Anything but base64 runs nothing.
 TEST_F(IpcHostTest, MessageBytesArriveAsTheirNumbers) {
-    auto raw = [&](Json bytes) {
-        Json sent = message("plugin:autostart|enable");
-        sent.erase("payload");
-        sent["__tessikBytes"] = std::move(bytes);
-        return post(sent);
-    };
-    EXPECT_EQ(raw("AQL/"), std::vector<std::string>{delivered(R"("callback", 21, [1,2,255])")});
+    Json sent = message("plugin:autostart|enable");
+    auto raw = [&](const std::string& bytes) { return post_text(sent.dump() + '\0' + bytes); };
+    EXPECT_EQ(raw("AQL/"),
+              std::vector<std::string>{delivered("\"callback\", 21, ((t) => Uint8Array.fromBase64 ? Uint8Array.fromBase64(t) : Uint8Array.from(atob(t), (c) => c.charCodeAt(0)))(\"AQL/\"), \"list\"")});
+    EXPECT_EQ(std::get<Json>(last.body), Json::binary({1, 2, 255}));
     EXPECT_EQ(runs, 1);
-    for (const Json& bad : {Json("AQL"), Json("AQ L/"), Json(12), Json::array({1, 2})}) {
-        SCOPED_TRACE(bad.dump());
+    for (const std::string bad : {std::string("AQL"), std::string("AQ L/"), "AQL/" + std::string(1, '\0') + "AQL/"}) {
+        SCOPED_TRACE(bad);
         auto delivered_now = raw(bad);
         ASSERT_EQ(delivered_now.size(), 1u);
         EXPECT_NE(delivered_now[0].find("\"callback\", 22"), std::string::npos) << delivered_now[0];
     }
     EXPECT_EQ(runs, 1);
+}
+
+// A binary value inside a JSON reply is written as its byte values, not as
+// the JSON library's own object.
+TEST(IpcReply, BinaryValuesAreWrittenAsByteArrays) {
+    EXPECT_EQ(json_text({{"got", Json::binary({1, 255})}, {"empty", {Json::binary({})}}}),
+              R"({"empty":[[]],"got":[1,255]})");
 }
 
 TEST_F(IpcHostTest, MessagesAreCheckedAgainstTheSendingDocumentNotTheWebView) {

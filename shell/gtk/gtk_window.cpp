@@ -697,9 +697,12 @@ void GtkWindowImpl::on_script_message(const std::string& name, WebKitJavascriptR
     if (handler == m_shell.message_handlers().end()) return;
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!jsc_value_is_string(value)) return;
-    char* text = jsc_value_to_string(value);
-    ScriptMessage message{m_config.label, text ? text : ""};
-    g_free(text);
+    // Whole, with any NUL in it: the bridge separates parts of a message so.
+    GBytes* bytes = jsc_value_to_string_as_bytes(value);
+    gsize size = 0;
+    const auto* text = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    ScriptMessage message{m_config.label, std::string(text ? text : "", size)};
+    g_bytes_unref(bytes);
     handler->second(message);
 }
 
