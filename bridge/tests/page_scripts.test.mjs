@@ -235,10 +235,11 @@ test("a blocked scheme falls back to the message handler once and for all", asyn
   const second = p.bridge().invoke("plugin:a|c", new Uint8Array([1, 2, 255]).buffer);
   await settle();
   assert.equal(p.fetches.length, 1, "later calls skip the scheme");
-  const raw = JSON.parse(p.posted[1]);
+  const [text, bytes] = p.posted[1].split("\0");
+  const raw = JSON.parse(text);
   assert.equal(raw.options.customProtocolIpcBlocked, true);
   assert.equal(raw.payload, undefined);
-  assert.equal(raw.__tessikBytes, "AQL/", "bytes travel as base64");
+  assert.equal(bytes, "AQL/", "bytes follow the JSON text as base64");
   deliver(raw.__tessikDocument, "callback", raw.error, "refused");
   await assert.rejects(second, (reason) => reason === "refused");
 });
