@@ -54,7 +54,8 @@
   const nullBodyStatus = new Set([101, 103, 204, 205, 304]);
 
   // What a fetch would have made of a routed reply: without the CORS
-  // header the load fails, and only exposed headers can be read.
+  // header the load fails, and only exposed headers can be read. It offers
+  // what decode() reads of a fetch's Response, at a fraction of the cost.
   function asResponse(reply) {
     const values = (name) => reply.headers.filter(([key]) => key.toLowerCase() === name).map(([, value]) => value);
     const allowed = values("access-control-allow-origin");
@@ -63,15 +64,25 @@
     }
     const exposed = new Set(values("access-control-expose-headers").join(",").split(",")
       .map((name) => name.trim().toLowerCase()));
-    const readable = reply.headers.filter(([key]) => safelistedHeaders.has(key.toLowerCase()) ||
-      exposed.has(key.toLowerCase()));
-    let body = reply.body;
-    if (nullBodyStatus.has(reply.status)) {
-      body = null;
-    } else if (reply.base64) {
-      body = Uint8Array.fromBase64 ? Uint8Array.fromBase64(body) : Uint8Array.from(atob(body), (c) => c.charCodeAt(0));
+    const readable = new Map();
+    for (const [key, value] of reply.headers) {
+      const name = key.toLowerCase();
+      if (!safelistedHeaders.has(name) && !exposed.has(name)) continue;
+      readable.set(name, readable.has(name) ? readable.get(name) + ", " + value : value);
     }
-    return new Response(body, { status: reply.status, headers: readable });
+    const body = nullBodyStatus.has(reply.status) ? "" : reply.body;
+    const bytes = () => {
+      if (!reply.base64) return new TextEncoder().encode(body);
+      return Uint8Array.fromBase64 ? Uint8Array.fromBase64(body) : Uint8Array.from(atob(body), (c) => c.charCodeAt(0));
+    };
+    // A fetch's text() decodes UTF-8 and drops a leading byte order mark.
+    const text = () => (reply.base64 ? new TextDecoder().decode(bytes()) : body.replace(/^\uFEFF/, ""));
+    return {
+      headers: { get: (name) => readable.get(String(name).toLowerCase()) ?? null },
+      json: async () => JSON.parse(text()),
+      text: async () => text(),
+      arrayBuffer: async () => bytes().buffer,
+    };
   }
 
   function exchange(url, request, headers) {
@@ -79,7 +90,9 @@
       return fetch(url, { method: "POST", body: request.body, headers });
     }
     // The headers a fetch would send: a Request drops those no page may set.
-    const sent = Array.from(new Request(url, { method: "POST", headers }).headers);
+    // The bridge's own are all allowed, so only the page's need the check.
+    const sent = request.headers.length === 0 ? Array.from(headers)
+      : Array.from(new Request(url, { method: "POST", headers }).headers);
     const message = JSON.stringify({ url, headers: sent, body: request.body, origin: documentOrigin });
     return schemeRoute.postMessage(message).then((reply) => asResponse(JSON.parse(reply)));
   }

@@ -344,10 +344,16 @@ test("small JSON calls take the routed request with the same headers, raw and la
   assert.match(headers.get("tessik-callback"), /^\d+$/);
   assert.match(headers.get("tessik-document"), TOKEN_PATTERN);
   assert.equal(p.fetches.length, 0);
+  // Without headers of the page's own, the bridge's go as they are.
+  await p.bridge().invoke("plugin:a|b", { x: 2 });
+  const own = new Map(p.routed[1].headers);
+  assert.deepEqual([...own.keys()].sort(),
+    ["content-type", "tessik-callback", "tessik-document", "tessik-error", "tessik-invoke-key"]);
+  assert.equal(own.get("tessik-invoke-key"), KEY);
 
   await p.bridge().invoke("plugin:a|b", new Uint8Array([1, 2]));
   await p.bridge().invoke("plugin:a|b", { big: "x".repeat(64 * 1024) });
-  assert.equal(p.routed.length, 1);
+  assert.equal(p.routed.length, 2);
   assert.equal(p.fetches.length, 2, "raw bytes and a body over 64 KiB go by fetch");
 });
 
