@@ -70,7 +70,7 @@ void on_scheme_request(const std::shared_ptr<HostState>& state, const shell::Sch
     // reach another document.
     const PageDocument document = state->documents->document(*request.window_label, parsed->document);
     state->router.route(std::move(*parsed), document,
-                        [respond = std::move(respond)](CommandResult result) { respond(command_reply(result)); });
+                        [respond = std::move(respond)](CommandResult result) { respond(command_reply(std::move(result))); });
 }
 
 void on_script_message(const std::shared_ptr<HostState>& state, const shell::ScriptMessage& message) {

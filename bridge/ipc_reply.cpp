@@ -53,17 +53,17 @@ std::string json_text(const Json& value) {
     return holds_binary(value) ? dump(with_byte_arrays(value)) : dump(value);
 }
 
-shell::SchemeResponse command_reply(const CommandResult& result) {
+shell::SchemeResponse command_reply(CommandResult result) {
     shell::SchemeResponse response;
     response.status = 200;
     if (!result) {
         response.headers.emplace_back("Content-Type", "application/json");
         response.headers.emplace_back(std::string(response_header), "error");
         response.body = bytes_of(json_text(Json(result.error().message)));
-    } else if (const auto* bytes = std::get_if<Bytes>(&*result)) {
+    } else if (auto* bytes = std::get_if<Bytes>(&*result)) {
         response.headers.emplace_back("Content-Type", "application/octet-stream");
         response.headers.emplace_back(std::string(response_header), "ok");
-        response.body = *bytes;
+        response.body = std::move(*bytes);
     } else {
         response.headers.emplace_back("Content-Type", "application/json");
         response.headers.emplace_back(std::string(response_header), "ok");

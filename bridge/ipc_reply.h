@@ -17,7 +17,7 @@ std::string json_text(const Json& value);
 
 // 200 with the response-status header: "ok" with the result, or "error"
 // with the error's message as a JSON string.
-shell::SchemeResponse command_reply(const CommandResult& result);
+shell::SchemeResponse command_reply(CommandResult result);
 
 // A transport failure: text/plain, no response-status header, so the page
 // rejects with the text itself.

@@ -15,6 +15,7 @@
   const defineProperty = Object.defineProperty;
   const createObject = Object.create;
   const ArrayOf = Array;
+  const fillArray = Function.prototype.call.bind(Array.prototype.fill);
   const toBridge = "__tessikToBridge";
   const registryName = "__internal_unstable_listeners_object_id__";
   const dispatchName = "__internal_unstable_listeners_function_id__";
@@ -74,10 +75,11 @@
     defineProperty(registry[event], eventId, { value: { target, handlerId }, configurable: true });
   }
 
-  // A loop into a sized array: several times faster than Array.from or a
-  // spread for a typed array of a million bytes.
+  // A loop into a sized array, filled first so the engine keeps it packed:
+  // several times faster than Array.from or a spread for a typed array of a
+  // million bytes.
   function listOf(bytes) {
-    const list = new ArrayOf(bytes.length);
+    const list = fillArray(new ArrayOf(bytes.length), 0);
     for (let i = 0; i < bytes.length; i++) list[i] = bytes[i];
     return list;
   }

@@ -403,7 +403,7 @@ TEST_F(IpcHostTest, MessageBytesArriveAsTheirNumbers) {
               std::vector<std::string>{delivered("\"callback\", 21, ((t) => Uint8Array.fromBase64 ? Uint8Array.fromBase64(t) : Uint8Array.from(atob(t), (c) => c.charCodeAt(0)))(\"AQL/\"), \"list\"")});
     EXPECT_EQ(std::get<Json>(last.body), Json::binary({1, 2, 255}));
     EXPECT_EQ(runs, 1);
-    for (const std::string bad : {std::string("AQL"), std::string("AQ L/"), "AQL/" + std::string(1, '\0') + "AQL/"}) {
+    for (const std::string& bad : {std::string("AQL"), std::string("AQ L/"), "AQL/" + std::string(1, '\0') + "AQL/"}) {
         SCOPED_TRACE(bad);
         auto delivered_now = raw(bad);
         ASSERT_EQ(delivered_now.size(), 1u);

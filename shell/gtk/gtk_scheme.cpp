@@ -29,11 +29,14 @@ std::vector<std::uint8_t> read_body(WebKitURISchemeRequest* request) {
     return body;
 }
 
-void finish(WebKitURISchemeRequest* request, const SchemeResponse& reply) {
-    GBytes* bytes = g_bytes_new(reply.body.data(), reply.body.size());
+void finish(WebKitURISchemeRequest* request, SchemeResponse reply) {
+    // The body moves into the stream as it is; a large reply is not copied.
+    auto* body = new std::vector<std::uint8_t>(std::move(reply.body));
+    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                               [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, body);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(reply.body.size()));
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
     webkit_uri_scheme_response_set_status(response, static_cast<guint>(reply.status), nullptr);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     // The page can read Content-Type only when it travels in this map.
@@ -72,8 +75,8 @@ void handle(WebKitURISchemeRequest* request, gpointer data) {
     auto answered = std::make_shared<std::atomic<bool>>(false);
     SchemeResponder respond = [shell, request, answered](SchemeResponse reply) {
         if (answered->exchange(true)) return;
-        shell->dispatch([request, reply = std::move(reply)] {
-            finish(request, reply);
+        shell->dispatch([request, reply = std::move(reply)]() mutable {
+            finish(request, std::move(reply));
             g_object_unref(request);
         });
     };
