@@ -18,10 +18,6 @@ void add_cors(shell::SchemeResponse& response) {
     response.headers.emplace_back("Access-Control-Expose-Headers", std::string(response_header));
 }
 
-}  // namespace
-
-namespace {
-
 bool holds_binary(const Json& value) {
     if (value.is_binary()) return true;
     if (!value.is_structured()) return false;

@@ -250,6 +250,9 @@ void attach_scheme_handler(GtkShell& shell, const std::string& scheme, SchemeHan
 // without WebKit's resource loader, which costs a fetch most of its time.
 void attach_scheme_route(GtkShell& shell, WebKitUserContentManager* content, const std::string& scheme,
                          const std::string& window_label);
+// A script's string as UTF-8, whole even where it holds a NUL; nothing for
+// any other value.
+std::optional<std::string> script_string(JSCValue* value);
 
 // gtk_test_hooks.cpp, for ShellOptions::test_hooks
 void install_test_actions(GtkShell& shell);

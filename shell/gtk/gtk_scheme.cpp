@@ -93,22 +93,12 @@ struct MessageRoute {
 
 using nlohmann::json;
 
-std::optional<std::string> text_of(JSCValue* value) {
-    if (!jsc_value_is_string(value)) return std::nullopt;
-    GBytes* bytes = jsc_value_to_string_as_bytes(value);
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    std::string text(data ? data : "", size);
-    g_bytes_unref(bytes);
-    return text;
-}
-
 // The request a fetch of the same URL would have made, from the JSON text
 // {url, headers: [[name, value], ...], body, origin}. The origin is the one
 // the bridge's own script world read from its document; page code can
 // neither post here nor change what that world reads.
 Expected<SchemeRequest> routed_request(JSCValue* message, const std::string& scheme) {
-    auto text = text_of(message);
+    auto text = script_string(message);
     json fields = text ? json::parse(*text, nullptr, false) : json();
     if (!fields.is_object()) return fail("a scheme request must be the JSON text of an object");
     const json& url = fields["url"];
@@ -198,6 +188,16 @@ gboolean on_routed_request(WebKitUserContentManager*, JSCValue* message, WebKitS
 }
 
 }  // namespace
+
+std::optional<std::string> script_string(JSCValue* value) {
+    if (!jsc_value_is_string(value)) return std::nullopt;
+    GBytes* bytes = jsc_value_to_string_as_bytes(value);
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    std::string text(data ? data : "", size);
+    g_bytes_unref(bytes);
+    return text;
+}
 
 void attach_scheme_route(GtkShell& shell, WebKitUserContentManager* content, const std::string& scheme,
                          const std::string& window_label) {

@@ -695,15 +695,10 @@ bool GtkWindowImpl::on_load_failed(const char* uri, LoadFailureReason reason) {
 void GtkWindowImpl::on_script_message(const std::string& name, WebKitJavascriptResult* result) {
     auto handler = m_shell.message_handlers().find(name);
     if (handler == m_shell.message_handlers().end()) return;
-    JSCValue* value = webkit_javascript_result_get_js_value(result);
-    if (!jsc_value_is_string(value)) return;
     // Whole, with any NUL in it: the bridge separates parts of a message so.
-    GBytes* bytes = jsc_value_to_string_as_bytes(value);
-    gsize size = 0;
-    const auto* text = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    ScriptMessage message{m_config.label, std::string(text ? text : "", size)};
-    g_bytes_unref(bytes);
-    handler->second(message);
+    auto text = script_string(webkit_javascript_result_get_js_value(result));
+    if (!text) return;
+    handler->second(ScriptMessage{m_config.label, std::move(*text)});
 }
 
 }  // namespace tessik::shell::gtk
