@@ -81,8 +81,8 @@ bool is_type(std::string_view content_type, std::string_view expected) {
     return base::equals_ignoring_ascii_case(essence, expected);
 }
 
-Expected<Payload> read_body(const std::optional<std::string>& content_type, const std::vector<std::uint8_t>& body) {
-    if (content_type && is_type(*content_type, "application/octet-stream")) return Payload{Bytes(body)};
+Expected<Payload> read_body(const std::optional<std::string>& content_type, std::vector<std::uint8_t> body) {
+    if (content_type && is_type(*content_type, "application/octet-stream")) return Payload{std::move(body)};
     if (content_type && is_type(*content_type, "application/json")) {
         if (body.empty()) return Payload{Json::object()};
         try {
