@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/base64.h"
 #include "shell/gtk/gtk_backend.h"
 
 namespace tessik::shell::gtk {
@@ -48,6 +49,16 @@ void finish(WebKitURISchemeRequest* request, SchemeResponse reply) {
     g_bytes_unref(bytes);
 }
 
+// The first answer only, carried out on the main thread where WebKit's
+// objects live; a handler may answer from any thread.
+SchemeResponder answer_once(GtkShell* shell, std::function<void(SchemeResponse)> carry_out) {
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    return [shell, answered, carry_out = std::move(carry_out)](SchemeResponse response) {
+        if (answered->exchange(true)) return;
+        shell->dispatch([carry_out, response = std::move(response)]() mutable { carry_out(std::move(response)); });
+    };
+}
+
 void handle(WebKitURISchemeRequest* request, gpointer data) {
     auto* route = static_cast<SchemeRoute*>(data);
     SchemeRequest incoming;
@@ -71,16 +82,10 @@ void handle(WebKitURISchemeRequest* request, gpointer data) {
     }
 
     g_object_ref(request);
-    GtkShell* shell = route->shell;
-    auto answered = std::make_shared<std::atomic<bool>>(false);
-    SchemeResponder respond = [shell, request, answered](SchemeResponse reply) {
-        if (answered->exchange(true)) return;
-        shell->dispatch([request, reply = std::move(reply)]() mutable {
-            finish(request, std::move(reply));
-            g_object_unref(request);
-        });
-    };
-    route->handler(incoming, std::move(respond));
+    route->handler(incoming, answer_once(route->shell, [request](SchemeResponse reply) {
+                       finish(request, std::move(reply));
+                       g_object_unref(request);
+                   }));
 }
 
 // --- The same requests as reply-capable messages -------------------------
@@ -148,12 +153,17 @@ std::string reply_text(const SchemeResponse& reply) {
     json headers = json::array();
     for (const auto& [name, value] : reply.headers) headers.push_back({name, value});
     const bool text = is_text_reply(reply);
-    // Text is decoded as a fetch decodes it: bad bytes become U+FFFD.
-    gchar* body = text ? g_utf8_make_valid(reinterpret_cast<const char*>(reply.body.data()),
-                                           static_cast<gssize>(reply.body.size()))
-                       : g_base64_encode(reply.body.data(), reply.body.size());
-    json fields = {{"status", reply.status}, {"headers", std::move(headers)}, {"body", body}, {"base64", !text}};
-    g_free(body);
+    std::string body;
+    if (text) {
+        // Text is decoded as a fetch decodes it: bad bytes become U+FFFD.
+        gchar* valid = g_utf8_make_valid(reinterpret_cast<const char*>(reply.body.data()),
+                                         static_cast<gssize>(reply.body.size()));
+        body = valid;
+        g_free(valid);
+    } else {
+        body = base::base64_encode(reply.body);
+    }
+    json fields = {{"status", reply.status}, {"headers", std::move(headers)}, {"body", std::move(body)}, {"base64", !text}};
     return fields.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
@@ -171,19 +181,13 @@ gboolean on_routed_request(WebKitUserContentManager*, JSCValue* message, WebKitS
     request->window_label = route->window_label;
     JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
     webkit_script_message_reply_ref(reply);
-    GtkShell* shell = route->shell;
-    auto answered = std::make_shared<std::atomic<bool>>(false);
-    SchemeResponder respond = [shell, context, reply, answered](SchemeResponse response) {
-        if (answered->exchange(true)) return;
-        shell->dispatch([context, reply, response = std::move(response)] {
-            JSCValue* value = jsc_value_new_string(context, reply_text(response).c_str());
-            webkit_script_message_reply_return_value(reply, value);
-            g_object_unref(value);
-            webkit_script_message_reply_unref(reply);
-            g_object_unref(context);
-        });
-    };
-    handler->second(*request, std::move(respond));
+    handler->second(*request, answer_once(route->shell, [context, reply](SchemeResponse response) {
+                        JSCValue* value = jsc_value_new_string(context, reply_text(response).c_str());
+                        webkit_script_message_reply_return_value(reply, value);
+                        g_object_unref(value);
+                        webkit_script_message_reply_unref(reply);
+                        g_object_unref(context);
+                    }));
     return TRUE;
 }
 
