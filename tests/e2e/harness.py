@@ -587,6 +587,17 @@ class NotificationDaemon:
         data = json.loads(self._ctl("history").stdout)["data"][0]
         return [{key: value["data"] for key, value in entry.items()} for entry in data]
 
+    def wait_downloaded(self, name, timeout=30):
+        """Until the program announces the download stored as name, which it
+        does once the file is whole and in place; the notice is then closed.
+        The file itself is no sign: its name may appear before its bytes."""
+        self.wait_displayed(1, timeout)
+        self.close_all()
+        self.wait_displayed(0, timeout)
+        summary = self.history()[0]["summary"]
+        if summary != f"{name} downloaded":
+            raise AssertionError(f"the program announced {summary!r}, not {name} downloaded")
+
     def default_action(self, position=0):
         """The user clicks the notification shown at position."""
         self._ctl("action", str(position))

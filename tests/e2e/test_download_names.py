@@ -1,21 +1,13 @@
 """The names downloads are stored under in the Downloads folder."""
-import time
 import unittest
 
-from harness import EndToEnd
+from harness import EndToEnd, NotificationDaemon
 
 
 class DownloadNames(EndToEnd):
-    def wait_for_file(self, path, timeout=20):
-        # The web view writes elsewhere and renames at the end, so the name
-        # appears with the whole download.
-        deadline = time.monotonic() + timeout
-        while not path.exists():
-            if time.monotonic() > deadline:
-                self.fail(f"{path.name} did not appear; the folder holds {sorted(p.name for p in path.parent.iterdir())}")
-            time.sleep(0.1)
-
     def test_names_keep_their_dots_and_number_before_the_extensions(self):
+        daemon = NotificationDaemon(self.desktop)
+        self.addCleanup(daemon.stop)
         downloads = self.desktop.home / "Downloads"
         downloads.mkdir()
         (downloads / "archive.tar.gz").write_bytes(b"the old archive")
@@ -31,7 +23,7 @@ class DownloadNames(EndToEnd):
             with self.subTest(address=address):
                 app = self.start_following_link(address)
                 try:
-                    self.wait_for_file(downloads / stored)
+                    daemon.wait_downloaded(stored)
                     self.assertEqual((downloads / stored).read_bytes(), contents)
                 finally:
                     self.assertEqual(app.terminate(), 0)

@@ -2,7 +2,7 @@
 import time
 import unittest
 
-from harness import EndToEnd
+from harness import EndToEnd, NotificationDaemon
 
 
 RECORDER = """#!/bin/sh
@@ -115,12 +115,14 @@ class WebContent(EndToEnd):
         self.assertEqual(app.terminate(), 0)
 
     def test_downloads_land_in_downloads_without_overwriting(self):
+        daemon = NotificationDaemon(self.desktop)
+        self.addCleanup(daemon.stop)
         downloads = self.desktop.home / "Downloads"
         downloads.mkdir()
         (downloads / "report.pdf").write_bytes(b"the old report")
         app = self.load_links("attachment")
         target = downloads / "report (1).pdf"
-        self.wait_for_file(target)
+        daemon.wait_downloaded(target.name)
         self.assertEqual(target.read_bytes(), b"%PDF-1.4 fresh report")
         self.assertEqual((downloads / "report.pdf").read_bytes(), b"the old report")
         # The navigation that became the download was stopped, not failed:
@@ -129,20 +131,10 @@ class WebContent(EndToEnd):
         self.assertEqual(app.terminate(), 0)
 
         app = self.load_links("download-attribute,mail")
-        self.wait_for_file(downloads / "notes.txt")
+        daemon.wait_downloaded("notes.txt")
         self.assertEqual((downloads / "notes.txt").read_bytes(), b"the notes")
         self.assertEqual(self.opened_through(MAIL), [MAIL], "a download is not handed off")
         self.assertEqual(app.terminate(), 0)
-
-    def wait_for_file(self, path, timeout=20):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if path.exists() and path.stat().st_size > 0:
-                time.sleep(0.3)
-                return
-            time.sleep(0.2)
-        listing = sorted(p.name for p in path.parent.iterdir()) if path.parent.exists() else []
-        raise AssertionError(f"{path} did not appear; the folder holds {listing}")
 
 
 if __name__ == "__main__":
