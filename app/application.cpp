@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "app/app_menu.h"
 #include "app/bridge_wiring.h"
 #include "app/invoke_key.h"
 #include "app/plugins.h"
@@ -11,9 +12,8 @@
 #include "base/log.h"
 #include "bridge/events/window_events.h"
 #include "bridge/ipc_host.h"
-#include "window/main/main_window.h"
-#include "window/menu/app_menu.h"
-#include "window/site_permissions/site_permission_policy.h"
+#include "main_window/main_window.h"
+#include "main_window/site_permissions/site_permission_policy.h"
 #if TESSIK_BRIDGE_TESTING
 #include "bridge/testing/bridge_test_plugin.h"
 #endif
@@ -44,8 +44,13 @@ void stop_process(const FatalStop& stop) {
     _exit(stop.exit_status);
 }
 
-Application::Application(shell::Shell& shell, BuildSettings settings, DesktopServices desktop, StartupHooks hooks)
-    : m_shell(shell), m_settings(std::move(settings)), m_desktop(std::move(desktop)), m_hooks(std::move(hooks)) {}
+Application::Application(shell::Shell& shell, shell::Platform platform, BuildSettings settings,
+                         DesktopServices desktop, StartupHooks hooks)
+    : m_shell(shell),
+      m_platform(platform),
+      m_settings(std::move(settings)),
+      m_desktop(std::move(desktop)),
+      m_hooks(std::move(hooks)) {}
 
 int Application::run() {
     auto key = draw_invoke_key();
@@ -57,13 +62,14 @@ int Application::run() {
     m_events = bridge::EventHub::create(m_documents);
     m_channels = bridge::ChannelDataQueue::create(m_documents);
 
-    m_plugins = m_hooks.make_plugins ? m_hooks.make_plugins(m_shell) : application_plugins(m_shell, m_settings);
+    m_plugins = m_hooks.make_plugins ? m_hooks.make_plugins(m_shell)
+                                     : application_plugins(m_shell, m_platform, m_settings);
 #if TESSIK_BRIDGE_TESTING
     m_plugins.add(bridge::testing::bridge_test_plugin({m_scheme_blocked}));
 #endif
 
     auto grant = build_values_and_grant();
-    if (!grant) return 101;
+    if (!grant) return kBuildDefectStatus;
     if (auto status = build(); !status) return fatal("error while building Tessik: " + status.error().message, 1);
     // The message handler must be known before the setup step makes the window.
     install_bridge(*key, std::move(*grant));
@@ -79,7 +85,7 @@ Expected<permissions::PermissionGrant> Application::build_values_and_grant() {
     if (!built) return unexpected(built.error());
     m_values.emplace(std::move(*built));
     auto grant = build_grant(*m_values);
-    if (!grant) fatal("failed to build the permission grant: " + grant.error().message, 101);
+    if (!grant) fatal("failed to build the permission grant: " + grant.error().message, kBuildDefectStatus);
     return grant;
 }
 
@@ -98,15 +104,17 @@ Status Application::build() {
     m_shell.add_window_event_listener(hide_instead_of_closing);
     const auto& package = m_values->package();
     const BuiltinConfig& config = m_values->config();
-    m_site_permissions = window::make_site_permissions(config.start_url, config.identifier);
-    auto menu = window::build_app_menu(package.name, package.version.to_string());
-    window::add_program_items(menu, {window::reset_permissions_item(m_site_permissions.store)});
+    m_site_permissions = main_window::make_site_permissions(m_platform, config.start_url, config.identifier);
+    m_standard_menu = build_app_menu(package.name, package.version.to_string(), m_platform);
+    auto menu = m_standard_menu;
+    add_program_items(menu, {main_window::reset_permissions_item(m_site_permissions.store)});
     return m_shell.install_menu(menu);
 }
 
 void Application::install_bridge(const std::string& invoke_key, permissions::PermissionGrant grant) {
-    auto bridged = bridged_plugins(m_plugins.plugins(), *m_values, m_desktop.engine_version, {m_events, m_channels});
-    m_page_scripts = bridge_page_scripts(invoke_key, *m_values, bridged);
+    auto bridged = bridged_plugins(m_plugins.plugins(), *m_values, m_desktop.engine_version,
+                                   {m_events, m_channels, m_standard_menu, m_platform});
+    m_page_scripts = bridge_page_scripts(invoke_key, *m_values, m_platform, bridged);
     bridge::IpcHostSettings host;
     host.invoke_key = invoke_key;
     host.grant = std::make_shared<const permissions::PermissionGrant>(std::move(grant));
@@ -121,16 +129,16 @@ void Application::install_bridge(const std::string& invoke_key, permissions::Per
 
 Status Application::setup_main_window() {
     const BuiltinConfig& config = m_values->config();
-    window::OpenUrl open_url = [launcher = m_desktop.access.launcher](const std::string& url) -> Status {
+    main_window::OpenUrl open_url = [launcher = m_desktop.access.launcher](const std::string& url) -> Status {
         if (!launcher) return fail("there is nothing to open URLs with");
         return launcher->open(url, std::nullopt);
     };
     const auto& desktop = m_desktop.access;
-    auto feedback = std::make_shared<window::DownloadFeedback>(
-        window::DownloadFeedbackServices{desktop.notifier, desktop.launcher, desktop.file_manager}, m_shell.executor());
-    auto handlers = window::make_web_content_handlers(
+    auto feedback = std::make_shared<main_window::DownloadFeedback>(
+        main_window::DownloadFeedbackServices{desktop.notifier, desktop.launcher, desktop.file_manager}, m_shell.executor());
+    auto handlers = main_window::make_web_content_handlers(
         {config.app_host, config.challenge_host, open_url, m_desktop.downloads_folder, std::move(feedback)});
-    window::MainWindowSettings settings;
+    main_window::MainWindowSettings settings;
     settings.product_name = config.product_name;
     settings.start_url = config.start_url;
     settings.user_scripts = m_page_scripts;
@@ -141,7 +149,7 @@ Status Application::setup_main_window() {
 #if TESSIK_BRIDGE_TESTING
     settings.mock_capture_devices = true;
 #endif
-    return window::setup_main_window(m_shell, settings);
+    return main_window::setup_main_window(m_shell, settings);
 }
 
 void Application::on_run_event(const shell::RunEvent& event) {

@@ -15,9 +15,10 @@
 #include "bridge/page_documents.h"
 #include "bridge/plugin_context.h"
 #include "permissions/permission_grant.h"
+#include "shell/platform.h"
 #include "shell/shell.h"
-#include "window/policy/web_content_policy.h"
-#include "window/site_permissions/site_permission_policy.h"
+#include "main_window/policy/web_content_policy.h"
+#include "main_window/site_permissions/site_permission_policy.h"
 
 namespace tessik::app {
 
@@ -32,6 +33,10 @@ public:
 private:
     std::vector<bridge::Plugin> m_plugins;
 };
+
+// The status of a program that cannot start because a value built into it
+// is broken: a build defect, not a failure of the machine it runs on.
+inline constexpr int kBuildDefectStatus = 101;
 
 // A stop of the whole program: the line for standard error and the status.
 struct FatalStop {
@@ -48,7 +53,7 @@ struct DesktopServices {
     // What the plugins reach the desktop through; the launcher also hands
     // the window's refused links to the system.
     bridge::DesktopAccess access;
-    window::DesktopDownloadsFolder downloads_folder;
+    main_window::DesktopDownloadsFolder downloads_folder;
     // The web-view engine, answered to the page's shell-version query.
     std::string engine_version;
 };
@@ -64,7 +69,10 @@ struct StartupHooks {
 // whole wiring reads top to bottom in application.cpp.
 class Application {
 public:
-    Application(shell::Shell& shell, BuildSettings settings, DesktopServices desktop, StartupHooks hooks = {});
+    // platform: the desktop this program runs on, which picks every folder,
+    // file and tool that differs between desktops.
+    Application(shell::Shell& shell, shell::Platform platform, BuildSettings settings, DesktopServices desktop,
+                StartupHooks hooks = {});
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
@@ -85,6 +93,7 @@ private:
     int fatal(const std::string& message, int exit_status);
 
     shell::Shell& m_shell;
+    const shell::Platform m_platform;
     BuildSettings m_settings;
     DesktopServices m_desktop;
     StartupHooks m_hooks;
@@ -94,10 +103,13 @@ private:
     std::shared_ptr<bridge::ChannelDataQueue> m_channels;
     PluginRegistry m_plugins;
     std::optional<BuiltinValues> m_values;
+    // The standard menu bar without the program's own items: the copy a
+    // page may ask for.
+    shell::MenuBar m_standard_menu;
     std::vector<shell::UserScript> m_page_scripts;
     // The user's answers to the page's camera, microphone and location
     // requests: asked by the window, reset from the menu.
-    window::SitePermissions m_site_permissions;
+    main_window::SitePermissions m_site_permissions;
     // Developer builds: the switch behind the test plugin's blocked scheme.
     std::shared_ptr<std::atomic<bool>> m_scheme_blocked = std::make_shared<std::atomic<bool>>(false);
 };

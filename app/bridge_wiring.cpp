@@ -5,7 +5,6 @@
 #include "bridge/builtin_modules.h"
 #include "bridge/channels/channel_fetch_plugin.h"
 #include "bridge/page_scripts.h"
-#include "window/menu/app_menu.h"
 #if TESSIK_BRIDGE_TESTING
 #include "bridge/testing/bridge_test_plugin.h"
 #endif
@@ -28,7 +27,7 @@ std::vector<bridge::Plugin> bridged_plugins(const std::vector<bridge::Plugin>& a
     const auto& package = values.package();
     bridge::BuiltinModuleSettings module_settings{
         {values.config().product_name, package.version.to_string(), values.config().identifier, engine_version},
-        links.events, links.channels, window::build_app_menu(package.name, package.version.to_string())};
+        links.events, links.channels, links.standard_menu, links.platform};
     module_settings.devtools = build::developer_build ? bridge::DevTools::On : bridge::DevTools::Off;
     auto modules = bridge::builtin_modules(module_settings);
     plugins.insert(plugins.end(), modules.begin(), modules.end());
@@ -37,9 +36,11 @@ std::vector<bridge::Plugin> bridged_plugins(const std::vector<bridge::Plugin>& a
 }
 
 std::vector<shell::UserScript> bridge_page_scripts(const std::string& invoke_key, const BuiltinValues& values,
+                                                   shell::Platform platform,
                                                    const std::vector<bridge::Plugin>& plugins) {
     bridge::PageScriptSettings settings;
     settings.invoke_key = invoke_key;
+    settings.platform = platform;
     settings.bundle_extensions.push_back(bridge::event_dispatch_script());
     settings.freeze_prototype =
         values.config().freeze_prototype ? bridge::FreezePrototype::On : bridge::FreezePrototype::Off;

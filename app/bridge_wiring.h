@@ -12,6 +12,7 @@
 #include "bridge/events/event_hub.h"
 #include "bridge/plugin.h"
 #include "permissions/permission_grant.h"
+#include "shell/platform.h"
 #include "shell/shell.h"
 
 namespace tessik::app {
@@ -21,6 +22,9 @@ Expected<permissions::PermissionGrant> build_grant(const BuiltinValues& values);
 struct BridgeLinks {
     std::shared_ptr<bridge::EventHub> events;
     std::shared_ptr<bridge::ChannelDataQueue> channels;
+    // The standard menu bar, which the page may ask a copy of.
+    shell::MenuBar standard_menu;
+    shell::Platform platform;
 };
 
 // The application's plugins in registration order, then the shell's own
@@ -30,6 +34,7 @@ std::vector<bridge::Plugin> bridged_plugins(const std::vector<bridge::Plugin>& a
                                             const BridgeLinks& links);
 
 std::vector<shell::UserScript> bridge_page_scripts(const std::string& invoke_key, const BuiltinValues& values,
+                                                   shell::Platform platform,
                                                    const std::vector<bridge::Plugin>& plugins);
 
 }  // namespace tessik::app

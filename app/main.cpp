@@ -3,15 +3,14 @@
 #include <vector>
 
 #include "app/build_settings.h"
+#include "app/platform_services.h"
 #include "app/process.h"
 #include "app/startup.h"
 #include "base/home_dir.h"
-#include "services/system_open/system_open.h"
 #include "shell/gio/dbus_file_manager.h"
 #include "shell/gio/gio_relauncher.h"
 #include "shell/gio/libnotify_notifier.h"
 #include "shell/gtk/gtk_shell.h"
-#include "shell/xdg_autostart.h"
 #include "shell/user_dirs.h"
 #include "web/url.h"
 
@@ -47,11 +46,15 @@ tessik::shell::gtk::ShellOptions shell_options(const tessik::app::BuildSettings&
 // The name the desktop shows for the program (notifications, login entry).
 constexpr const char* product = tessik::app::build::product_name;
 
+// This entry point is the GTK build's; every difference between desktops
+// above the shell follows from this one value.
+constexpr tessik::shell::Platform platform = tessik::shell::Platform::Linux;
+
 // The desktop as the services reach it on this platform.
 tessik::bridge::DesktopAccess linux_desktop(const tessik::app::BuildSettings& settings) {
     namespace shell = tessik::shell;
     tessik::bridge::DesktopAccess access;
-    access.launcher = tessik::services::platform_launcher();
+    access.launcher = tessik::app::system_launcher(platform);
     // The file manager falls back to the launcher, which it must not outlive.
     access.file_manager = std::shared_ptr<shell::FileManager>(
         new shell::gio::DbusFileManager(*access.launcher),
@@ -61,7 +64,7 @@ tessik::bridge::DesktopAccess linux_desktop(const tessik::app::BuildSettings& se
                                                tessik::app::embedded::default_window_icon +
                                                    tessik::app::embedded::default_window_icon_size}};
     access.notifier = std::make_shared<shell::gio::LibnotifyNotifier>(product, settings.identifier, std::move(icon));
-    access.autostart = std::make_shared<shell::XdgAutostartStore>(product);
+    access.autostart = tessik::app::login_item_store(platform, product);
     access.relauncher = std::make_shared<shell::gio::GioRelauncher>();
     return access;
 }
@@ -76,7 +79,7 @@ int main(int argc, char** argv) {
     desktop.access = linux_desktop(settings);
     desktop.downloads_folder = tessik::shell::user_download_dir;
     desktop.engine_version = tessik::shell::gtk::engine_version();
-    int code = tessik::app::run_program(*shell, settings, std::move(desktop));
+    int code = tessik::app::run_program(*shell, platform, settings, std::move(desktop));
     // Everything worth keeping was saved when the loop reported its exit. A
     // page command still running on a worker may be waiting for the main
     // thread, which no longer turns; tearing the shell down would wait for

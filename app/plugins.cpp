@@ -6,20 +6,20 @@
 #include "services/notification/notification_plugin.h"
 #include "services/opener/opener_plugin.h"
 #include "services/process/process_plugin.h"
-#include "window/state/window_state_plugin.h"
+#include "services/window_state/window_state_plugin.h"
 
 namespace tessik::app {
 
-PluginRegistry application_plugins(shell::Shell& shell, const BuildSettings& settings) {
+PluginRegistry application_plugins(shell::Shell& shell, shell::Platform platform, const BuildSettings& settings) {
     PluginRegistry registry;
     registry.add(services::make_deep_link_plugin());
     registry.add(
-        services::opener::make_opener_plugin(services::opener::standard_base_directories(settings.identifier)));
+        services::opener::make_opener_plugin(services::opener::standard_base_directories(platform, settings.identifier)));
     registry.add(services::notification::make_notification_plugin(
         {.product_name = build::product_name, .bring_forward = [&shell] { bring_back_main_window(shell); }}));
-    registry.add(services::make_process_plugin());
-    registry.add(window::make_window_state_plugin(shell, settings.identifier));
-    registry.add(services::make_autostart_plugin());
+    registry.add(services::make_process_plugin({services::relaunch_profile(platform), nullptr}));
+    registry.add(services::window_state::make_window_state_plugin(shell, platform, settings.identifier));
+    registry.add(services::make_autostart_plugin({.name = build::product_name}));
     return registry;
 }
 

@@ -7,6 +7,6 @@ namespace tessik::app {
 
 // The six application plugins in their fixed order: deep-link, opener,
 // notification, process, window-state, autostart.
-PluginRegistry application_plugins(shell::Shell& shell, const BuildSettings& settings);
+PluginRegistry application_plugins(shell::Shell& shell, shell::Platform platform, const BuildSettings& settings);
 
 }  // namespace tessik::app

@@ -41,16 +41,18 @@ Expected<BuiltinValues> build_values_on_large_stack(const BuildSettings& setting
     }
     pthread_join(thread, nullptr);
     if (!*job.result) {
-        FatalStop stop{"failed to build the built-in configuration: " + job.result->error().message, 101};
+        FatalStop stop{"failed to build the built-in configuration: " + job.result->error().message,
+                       kBuildDefectStatus};
         fatal(stop);
         return unexpected(job.result->error());
     }
     return std::move(*job.result);
 }
 
-int run_program(shell::Shell& shell, const BuildSettings& settings, DesktopServices desktop, StartupHooks hooks) {
+int run_program(shell::Shell& shell, shell::Platform platform, const BuildSettings& settings,
+                DesktopServices desktop, StartupHooks hooks) {
     if (has_quit_option(shell.arguments())) return pass_on_quit(shell, hooks.fatal);
-    Application application(shell, settings, std::move(desktop), std::move(hooks));
+    Application application(shell, platform, settings, std::move(desktop), std::move(hooks));
     return application.run();
 }
 

@@ -15,7 +15,7 @@ Expected<BuiltinValues> build_values_on_large_stack(const BuildSettings& setting
 // Everything after process preparation: the application and its event
 // loop. Returns the exit code. A launch with "--quit" only asks the running
 // program to quit.
-int run_program(shell::Shell& shell, const BuildSettings& settings, DesktopServices desktop,
-                StartupHooks hooks = {});
+int run_program(shell::Shell& shell, shell::Platform platform, const BuildSettings& settings,
+                DesktopServices desktop, StartupHooks hooks = {});
 
 }  // namespace tessik::app

@@ -28,8 +28,10 @@ void Logger::redirect(LogSink sink) {
 }
 
 Logger& program_log() {
-    static Logger log;
-    return log;
+    // Never destroyed: workers of the thread pools may still log while
+    // static destructors run at exit.
+    static Logger* log = new Logger;
+    return *log;
 }
 
 RateLimitedLog::RateLimitedLog(LogSink sink, Clock clock) : m_sink(std::move(sink)), m_clock(std::move(clock)) {}

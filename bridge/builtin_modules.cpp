@@ -7,7 +7,7 @@
 #include "bridge/image/image_module.h"
 #include "bridge/menu/menu_module.h"
 #include "bridge/path/path_module.h"
-#include "bridge/window_module.h"
+#include "bridge/window/window_module.h"
 
 namespace tessik::bridge {
 
@@ -60,9 +60,9 @@ Plugin app_module(const AppInfo& info) {
 std::vector<Plugin> builtin_modules(const BuiltinModuleSettings& settings) {
     auto resources = std::make_shared<ResourceTable>();
     std::vector<Plugin> modules;
-    modules.push_back(path_module(settings.app.identifier));
+    modules.push_back(path_module(settings.app.identifier, settings.platform));
     modules.push_back(event_module(settings.events));
-    modules.push_back(window_module(settings.os_name));
+    modules.push_back(window_module(shell::platform_name(settings.platform)));
     modules.push_back(webview_module(settings.devtools));
     modules.push_back(app_module(settings.app));
     modules.push_back(image_module(resources, settings.app.identifier));

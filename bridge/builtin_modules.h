@@ -13,6 +13,7 @@
 #include "bridge/events/event_hub.h"
 #include "bridge/plugin.h"
 #include "bridge/webview_module.h"
+#include "shell/platform.h"
 
 namespace tessik::bridge {
 
@@ -31,7 +32,9 @@ struct BuiltinModuleSettings {
     std::shared_ptr<ChannelDataQueue> channels;
     // The standard application menu, which "menu|create_default" copies.
     shell::MenuBar default_menu;
-    std::string os_name = "linux";
+    // Picks the folders of the path module and how the drag-region script
+    // reads a double click.
+    shell::Platform platform;
     DevTools devtools = DevTools::Off;
 };
 

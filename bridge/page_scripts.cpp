@@ -73,7 +73,7 @@ std::vector<shell::UserScript> page_scripts(const PageScriptSettings& settings) 
         if (!script.empty()) scripts.push_back({script, ScriptWorld::Page});
     }
     if (settings.zoom_hotkeys == ZoomHotkeys::On) {
-        scripts.push_back({zoom_hotkey_script(settings.os_name), ScriptWorld::Page});
+        scripts.push_back({zoom_hotkey_script(shell::platform_name(settings.platform)), ScriptWorld::Page});
     }
     return scripts;
 }

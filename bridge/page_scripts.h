@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/platform.h"
 #include "shell/shell.h"
 
 namespace tessik::bridge {
@@ -16,7 +17,8 @@ enum class ZoomHotkeys { Off, On };
 struct PageScriptSettings {
     // Z85 text; it goes into the bridge world's transport and nowhere else.
     std::string invoke_key;
-    std::string os_name = "linux";
+    // Picks the zoom hotkeys' modifier.
+    shell::Platform platform;
     std::string window_label = "main";
     std::string webview_label = "main";
     FreezePrototype freeze_prototype = FreezePrototype::Off;

@@ -2,7 +2,7 @@
 
 #include "bridge/script_sources.h"
 #include "bridge/shell_json.h"
-#include "bridge/window_module.h"
+#include "bridge/window/window_module.h"
 
 namespace tessik::bridge {
 

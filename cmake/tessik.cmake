@@ -21,3 +21,18 @@ function(tessik_add_subfolders)
   endforeach()
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/embed.cmake)
+
+# tessik_library_headers(target folder)
+# Makes the headers under <folder> reachable as "<folder>/name.h" for target
+# and for what links it, and for nothing else: each library gets an include
+# folder of its own that holds one link to its source folder, so a file can
+# only include the libraries its target links.
+function(tessik_library_headers target folder)
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(NOT IS_SYMLINK ${root}/${folder})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()

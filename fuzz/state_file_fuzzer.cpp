@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "window/state/state_file_format.h"
+#include "services/window_state/state_file_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    auto cache = tessik::window::parse_state_file(text);
+    auto cache = tessik::services::window_state::parse_state_file(text);
     if (!cache) return 0;
-    auto written = tessik::window::format_state_file(*cache);
-    auto again = tessik::window::parse_state_file(written);
-    if (!again || tessik::window::format_state_file(*again) != written) std::abort();
+    auto written = tessik::services::window_state::format_state_file(*cache);
+    auto again = tessik::services::window_state::parse_state_file(written);
+    if (!again || tessik::services::window_state::format_state_file(*again) != written) std::abort();
     return 0;
 }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "window/menu/app_menu.h"
+#include "app/app_menu.h"
 
-namespace tessik::window {
+namespace tessik::app {
 
 namespace {
 
@@ -17,7 +17,7 @@ std::vector<std::string> titles(const shell::Submenu& menu) {
 }  // namespace
 
 TEST(AppMenu, MacOSTreeIsTheStandardOne) {
-    auto bar = build_app_menu("Tessik", "1.0.0", MenuPlatform::MacOS);
+    auto bar = build_app_menu("Tessik", "1.0.0", shell::Platform::MacOS);
     ASSERT_EQ(bar.menus.size(), 6u);
     std::vector<std::string> names;
     for (const auto& menu : bar.menus) names.push_back(menu.title);
@@ -37,7 +37,7 @@ TEST(AppMenu, MacOSTreeIsTheStandardOne) {
 }
 
 TEST(AppMenu, LinuxLeavesOutServicesAndHideOthers) {
-    auto bar = build_app_menu("Tessik", "1.0.0", MenuPlatform::Linux);
+    auto bar = build_app_menu("Tessik", "1.0.0", shell::Platform::Linux);
     EXPECT_EQ(titles(bar.menus[0]),
               (std::vector<std::string>{"About Tessik", "-", "Hide Tessik", "-", "Quit Tessik"}));
     for (const auto& menu : bar.menus) {
@@ -49,7 +49,7 @@ TEST(AppMenu, LinuxLeavesOutServicesAndHideOthers) {
 }
 
 TEST(AppMenu, ProgramItemsComeAfterAboutInTheirOwnGroup) {
-    auto bar = build_app_menu("Tessik", "1.0.0", MenuPlatform::Linux);
+    auto bar = build_app_menu("Tessik", "1.0.0", shell::Platform::Linux);
     int chosen = 0;
     shell::MenuItem reset;
     reset.kind = shell::MenuItemKind::Program;
@@ -65,4 +65,4 @@ TEST(AppMenu, ProgramItemsComeAfterAboutInTheirOwnGroup) {
     EXPECT_EQ(titles(bar.menus[1]), (std::vector<std::string>{"C&lose Window"}));
 }
 
-}  // namespace tessik::window
+}  // namespace tessik::app

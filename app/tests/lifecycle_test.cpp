@@ -2,7 +2,7 @@
 
 #include "app/application.h"
 #include "shell/fake/fake_shell.h"
-#include "window/main/main_window.h"
+#include "main_window/main_window.h"
 
 namespace tessik::app {
 

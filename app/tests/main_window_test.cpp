@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "shell/fake/fake_shell.h"
-#include "window/main/main_window.h"
+#include "main_window/main_window.h"
 
-namespace tessik::window {
+namespace tessik::main_window {
 
 TEST(AtLoginFlag, MatchesOnlyTheWholeArgument) {
     struct Case {
@@ -67,15 +67,8 @@ TEST(MainWindow, ComesUpByItselfOnceTheStartUrlCanBeReached) {
     EXPECT_EQ(window->loaded_urls, std::vector<std::string>{settings.start_url});
 }
 
-TEST(MainWindow, SetupReturnsTheFirstError) {
+TEST(MainWindow, SetupReturnsTheWindowsError) {
     shell::fake::FakeShell shell;
-    MainWindowSettings settings;
-    settings.register_update_service = [] { return Status(fail("no updater")); };
-    auto status = setup_main_window(shell, settings);
-    ASSERT_FALSE(status);
-    EXPECT_EQ(status.error().message, "no updater");
-    EXPECT_EQ(shell.window("main"), nullptr);
-
     MainWindowSettings plain;
     shell.fail_window_creation("the web view cannot be created");
     auto created = setup_main_window(shell, plain);
@@ -83,4 +76,4 @@ TEST(MainWindow, SetupReturnsTheFirstError) {
     EXPECT_EQ(created.error().message, "the web view cannot be created");
 }
 
-}  // namespace tessik::window
+}  // namespace tessik::main_window

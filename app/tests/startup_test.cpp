@@ -35,7 +35,7 @@ struct Recorder {
         hooks.fatal = [this](const FatalStop& stop) { stops.push_back(stop); };
         hooks.make_plugins = [this](shell::Shell& shell) {
             PluginRegistry wrapped;
-            auto registry = application_plugins(shell, test_settings());
+            auto registry = application_plugins(shell, shell::Platform::Linux, test_settings());
             for (auto plugin : registry.plugins()) {
                 auto original = plugin.initialise;
                 plugin.initialise = [this, name = plugin.name, original](bridge::PluginContext& context) -> Status {
@@ -58,7 +58,7 @@ TEST(Startup, PluginsAreInitialisedInOrderBeforeTheSetupStep) {
     shell::fake::FakeShell shell({"tessik"});
     Recorder recorder;
     shell.add_window_created_hook([&](shell::Window& window) { recorder.events.push_back("window " + window.label()); });
-    EXPECT_EQ(run_program(shell, test_settings(), {}, recorder.hooks()), 0);
+    EXPECT_EQ(run_program(shell, shell::Platform::Linux, test_settings(), {}, recorder.hooks()), 0);
     EXPECT_TRUE(recorder.stops.empty());
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"init deep-link", "init opener", "init notification",
                                                          "init process", "init window-state", "init autostart",
@@ -95,14 +95,14 @@ TEST(Startup, ResetPermissionsInTheMenuForgetsTheAnswers) {
         EXPECT_EQ(window->questions.size(), 1u) << "asked again after the reset";
         EXPECT_FALSE(std::filesystem::exists(file));
     };
-    EXPECT_EQ(run_program(shell, test_settings(), {}, recorder.hooks()), 0);
+    EXPECT_EQ(run_program(shell, shell::Platform::Linux, test_settings(), {}, recorder.hooks()), 0);
     EXPECT_EQ(replies, (std::vector<bool>{true, true}));
 }
 
 TEST(Startup, AtLoginStartCreatesTheWindowHidden) {
     shell::fake::FakeShell shell({"tessik", "--at-login"});
     Recorder recorder;
-    run_program(shell, test_settings(), {}, recorder.hooks());
+    run_program(shell, shell::Platform::Linux, test_settings(), {}, recorder.hooks());
     ASSERT_NE(shell.window("main"), nullptr);
     // Created hidden; showing it again is the window-state service's call.
     EXPECT_FALSE(shell.window("main")->config().visible);
@@ -127,7 +127,7 @@ TEST(Startup, AQuitLaunchOnlyAsksTheRunningProgramToQuit) {
         shell::fake::FakeShell shell({"tessik", "--at-login", "--quit"});
         shell.running_instance = c.running_instance;
         Recorder recorder;
-        EXPECT_EQ(run_program(shell, test_settings(), {}, recorder.hooks()), c.status);
+        EXPECT_EQ(run_program(shell, shell::Platform::Linux, test_settings(), {}, recorder.hooks()), c.status);
         EXPECT_EQ(shell.quit_requests, 1);
         std::vector<std::string> stops;
         for (const auto& stop : recorder.stops) stops.push_back(stop.message);
@@ -143,7 +143,7 @@ TEST(Startup, OnlyTheWholeQuitOptionCounts) {
         SCOPED_TRACE(argument);
         shell::fake::FakeShell shell({"tessik", argument});
         Recorder recorder;
-        EXPECT_EQ(run_program(shell, test_settings(), {}, recorder.hooks()), 0);
+        EXPECT_EQ(run_program(shell, shell::Platform::Linux, test_settings(), {}, recorder.hooks()), 0);
         EXPECT_EQ(shell.quit_requests, 0);
         EXPECT_NE(shell.window("main"), nullptr);
     }
@@ -154,7 +154,7 @@ TEST(Startup, FatalStopsCarryTheirTexts) {
         shell::fake::FakeShell shell;
         shell.fail_window_creation("the web view cannot be created");
         Recorder recorder;
-        run_program(shell, test_settings(), {}, recorder.hooks());
+        run_program(shell, shell::Platform::Linux, test_settings(), {}, recorder.hooks());
         ASSERT_EQ(recorder.stops.size(), 1u);
         EXPECT_EQ(recorder.stops[0].message, "Failed to setup app: the web view cannot be created");
     }
@@ -162,7 +162,7 @@ TEST(Startup, FatalStopsCarryTheirTexts) {
         shell::fake::FakeShell shell;
         shell.fail_menu("no menu bar");
         Recorder recorder;
-        EXPECT_NE(run_program(shell, test_settings(), {}, recorder.hooks()), 0);
+        EXPECT_NE(run_program(shell, shell::Platform::Linux, test_settings(), {}, recorder.hooks()), 0);
         ASSERT_EQ(recorder.stops.size(), 1u);
         EXPECT_EQ(recorder.stops[0].message, "error while building Tessik: no menu bar");
         EXPECT_EQ(shell.window("main"), nullptr);
@@ -173,7 +173,7 @@ TEST(Startup, FatalStopsCarryTheirTexts) {
         Recorder recorder;
         auto broken = test_settings();
         broken.start_url = "http://app.example.com/";
-        EXPECT_EQ(run_program(shell, broken, {}, recorder.hooks()), 101);
+        EXPECT_EQ(run_program(shell, shell::Platform::Linux, broken, {}, recorder.hooks()), 101);
         ASSERT_EQ(recorder.stops.size(), 1u);
         EXPECT_EQ(recorder.stops[0].exit_status, 101);
         EXPECT_NE(recorder.stops[0].message.find("built-in configuration"), std::string::npos);
@@ -188,7 +188,7 @@ TEST(Startup, ExitReachesEveryPluginAndIsNeverRefused) {
     hooks.fatal = [](const FatalStop&) { FAIL() << "no fatal stop expected"; };
     hooks.make_plugins = [&](shell::Shell& s) {
         PluginRegistry registry;
-        auto shipped = application_plugins(s, test_settings());
+        auto shipped = application_plugins(s, shell::Platform::Linux, test_settings());
         for (auto plugin : shipped.plugins()) {
             plugin.on_run_event = [&seen, name = plugin.name](const shell::RunEvent& event) {
                 if (event.kind == shell::RunEvent::Kind::Exit) seen.push_back(name);
@@ -198,7 +198,7 @@ TEST(Startup, ExitReachesEveryPluginAndIsNeverRefused) {
         return registry;
     };
     shell.while_running = [](shell::fake::FakeShell& running) { running.request_exit(3); };
-    EXPECT_EQ(run_program(shell, test_settings(), {}, hooks), 3);
+    EXPECT_EQ(run_program(shell, shell::Platform::Linux, test_settings(), {}, hooks), 3);
     EXPECT_EQ(seen, (std::vector<std::string>{"deep-link", "opener", "notification", "process", "window-state",
                                               "autostart"}));
 }
@@ -216,7 +216,7 @@ TEST(Startup, ReactivationBringsTheHiddenWindowBack) {
         reactivated.kind = shell::RunEvent::Kind::Reactivated;
         running.send(reactivated);
     };
-    run_program(shell, test_settings(), {}, recorder.hooks());
+    run_program(shell, shell::Platform::Linux, test_settings(), {}, recorder.hooks());
     auto* window = shell.window("main");
     EXPECT_TRUE(window->state.visible);
     EXPECT_FALSE(window->state.minimized);
@@ -262,14 +262,14 @@ TEST(Startup, ARestartStartsTheProgramAgainOnlyAfterTheLoopAndTheStateFile) {
         EXPECT_TRUE(relauncher->started.empty());
     };
     hooks.make_plugins = [&](shell::Shell& s) {
-        auto registry = application_plugins(s, test_settings());
+        auto registry = application_plugins(s, shell::Platform::Linux, test_settings());
         for (const auto& plugin : registry.plugins()) {
             if (plugin.name == "process") restart_command = plugin.commands.at("restart");
         }
         return registry;
     };
     // The restart's own exit code never becomes the process status.
-    EXPECT_EQ(run_program(shell, test_settings(), std::move(desktop), hooks), 0);
+    EXPECT_EQ(run_program(shell, shell::Platform::Linux, test_settings(), std::move(desktop), hooks), 0);
     EXPECT_EQ(shell.exit_code, 2147483647);
     EXPECT_EQ(relauncher->started, std::vector<std::vector<std::string>>{{"--at-login"}});
     EXPECT_EQ(relauncher->program, std::filesystem::canonical("/proc/self/exe"));

@@ -5,7 +5,7 @@
 
 #include "bridge/menu/menu_arguments.h"
 #include "bridge/menu/menu_display.h"
-#include "bridge/window_module.h"
+#include "bridge/window/window_module.h"
 
 namespace tessik::bridge {
 

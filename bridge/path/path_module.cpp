@@ -41,6 +41,32 @@ std::string folder_for(const shell::KnownFolders& folders, const std::string& id
     return {};
 }
 
+// macOS keeps an application's files under ~/Library, as the login agent and
+// the configuration folder do; the rest of the user's folders come from the
+// desktop as on Linux.
+std::string macos_folder_for(const shell::KnownFolders& folders, const std::string& identifier,
+                             BaseDirectory directory) {
+    const std::string library = under(folders.home, "Library");
+    const std::string support = under(library, "Application Support");
+    switch (directory) {
+        case BaseDirectory::Config:
+        case BaseDirectory::Data:
+        case BaseDirectory::LocalData: return support;
+        case BaseDirectory::Cache: return under(library, "Caches");
+        case BaseDirectory::AppConfig:
+        case BaseDirectory::AppData:
+        case BaseDirectory::AppLocalData: return under(support, identifier);
+        case BaseDirectory::AppCache: return under(under(library, "Caches"), identifier);
+        case BaseDirectory::AppLog: return under(under(library, "Logs"), identifier);
+        case BaseDirectory::Font: return under(library, "Fonts");
+        // No folder of these kinds on macOS.
+        case BaseDirectory::Executable:
+        case BaseDirectory::Runtime:
+        case BaseDirectory::Template: return {};
+        default: return folder_for(folders, identifier, directory);
+    }
+}
+
 bool climbs(const std::string& path) {
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -66,35 +92,38 @@ CommandResult expected_text(const Expected<std::string>& text) {
 
 }  // namespace
 
-Expected<std::string> base_directory(const shell::KnownFolders& folders, const std::string& identifier,
-                                     int directory) {
+Expected<std::string> base_directory(shell::Platform platform, const shell::KnownFolders& folders,
+                                     const std::string& identifier, int directory) {
     if (directory < static_cast<int>(BaseDirectory::Audio) || directory > static_cast<int>(BaseDirectory::Template)) {
         return fail("unknown base directory " + std::to_string(directory));
     }
-    std::string folder = folder_for(folders, identifier, static_cast<BaseDirectory>(directory));
+    const auto kind = static_cast<BaseDirectory>(directory);
+    std::string folder = platform == shell::Platform::MacOS ? macos_folder_for(folders, identifier, kind)
+                                                           : folder_for(folders, identifier, kind);
     if (folder.empty()) return fail("unknown path");
     return folder;
 }
 
-Expected<std::string> resolve_directory(const shell::KnownFolders& folders, const std::string& identifier,
-                                        int directory, const std::optional<std::string>& path) {
-    auto base = base_directory(folders, identifier, directory);
+Expected<std::string> resolve_directory(shell::Platform platform, const shell::KnownFolders& folders,
+                                        const std::string& identifier, int directory,
+                                        const std::optional<std::string>& path) {
+    auto base = base_directory(platform, folders, identifier, directory);
     if (!base || !path || path->empty()) return base;
     if (climbs(*path)) return fail("cannot traverse directory, rewrite the path without the use of `../`");
     if (path_text::is_absolute(*path)) return path_text::normalize(*path);
     return path_text::join({*base, *path});
 }
 
-Plugin path_module(const std::string& identifier) {
+Plugin path_module(const std::string& identifier, shell::Platform platform) {
     Plugin plugin;
     plugin.name = "path";
     plugin.page_script = std::string(script_source(ScriptSource::Path));
-    plugin.commands["resolve_directory"] = [identifier](CommandContext& context) -> CommandResult {
+    plugin.commands["resolve_directory"] = [identifier, platform](CommandContext& context) -> CommandResult {
         auto directory = context.required<int>("directory");
         if (!directory) return unexpected(directory.error());
         auto path = context.optional<std::string>("path");
         if (!path) return unexpected(path.error());
-        return expected_text(resolve_directory(context.shell().known_folders(), identifier, *directory, *path));
+        return expected_text(resolve_directory(platform, context.shell().known_folders(), identifier, *directory, *path));
     };
     plugin.commands["resolve"] = [](CommandContext& context) -> CommandResult {
         auto paths = context.required<std::vector<std::string>>("paths");

@@ -7,6 +7,7 @@
 
 #include "bridge/plugin.h"
 #include "shell/known_folders.h"
+#include "shell/platform.h"
 
 namespace tessik::bridge {
 
@@ -38,15 +39,18 @@ enum class BaseDirectory {
 };
 
 // The folder, with the application's own folders under identifier; an
-// error when the desktop names none.
-Expected<std::string> base_directory(const shell::KnownFolders& folders, const std::string& identifier,
-                                     int directory);
+// error when the desktop names none. On macOS the configuration, data,
+// cache, log and font folders are those under ~/Library, whatever the
+// desktop's folders say.
+Expected<std::string> base_directory(shell::Platform platform, const shell::KnownFolders& folders,
+                                     const std::string& identifier, int directory);
 
 // The folder, then path inside it; a path that climbs out with ".." is
 // refused.
-Expected<std::string> resolve_directory(const shell::KnownFolders& folders, const std::string& identifier,
-                                        int directory, const std::optional<std::string>& path);
+Expected<std::string> resolve_directory(shell::Platform platform, const shell::KnownFolders& folders,
+                                        const std::string& identifier, int directory,
+                                        const std::optional<std::string>& path);
 
-Plugin path_module(const std::string& identifier);
+Plugin path_module(const std::string& identifier, shell::Platform platform);
 
 }  // namespace tessik::bridge

@@ -26,7 +26,8 @@ inline shell::MenuBar sample_app_menu() {
 struct ModuleCall {
     explicit ModuleCall(DevTools devtools = DevTools::Off) {
         BuiltinModuleSettings settings{{"Tessik", "1.0.0", "com.example.app", "engine"},
-                                       EventHub::create(documents), channels, sample_app_menu()};
+                                       EventHub::create(documents), channels, sample_app_menu(),
+                                       shell::Platform::Linux};
         settings.devtools = devtools;
         modules = builtin_modules(settings);
         shell::WindowConfig config;

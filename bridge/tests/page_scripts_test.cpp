@@ -13,6 +13,7 @@ constexpr const char* kKey = "Qz7#kP0a!vL3mN9x@wR2";
 PageScriptSettings settings() {
     PageScriptSettings settings;
     settings.invoke_key = kKey;
+    settings.platform = shell::Platform::Linux;
     settings.plugin_scripts = {"/* opener */", "", "/* notification */"};
     return settings;
 }

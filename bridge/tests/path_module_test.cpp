@@ -172,7 +172,7 @@ TEST(PathDirectories, ByTheClientLibrarysNumbers) {
         {-1, nullptr},
     };
     for (const auto& c : cases) {
-        auto folder = base_directory(folders, "com.example.app", c.directory);
+        auto folder = base_directory(shell::Platform::Linux, folders, "com.example.app", c.directory);
         if (c.expected) {
             ASSERT_TRUE(folder) << c.directory;
             EXPECT_EQ(*folder, c.expected) << c.directory;
@@ -195,7 +195,7 @@ TEST(PathDirectories, AFileInsideMayNotClimbOut) {
         {"x..y/..z", "/d/id/x..y/..z"},  // dots inside a name are no climb
     };
     for (const auto& c : cases) {
-        auto path = resolve_directory(folders, "id", 14, std::string(c.input));
+        auto path = resolve_directory(shell::Platform::Linux, folders, "id", 14, std::string(c.input));
         if (c.expected) {
             ASSERT_TRUE(path) << c.input;
             EXPECT_EQ(*path, c.expected) << c.input;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/events/window_events.h"
-#include "bridge/window_module.h"
+#include "bridge/window/window_module.h"
 #include "shell/fake/fake_shell.h"
 
 namespace tessik::bridge {

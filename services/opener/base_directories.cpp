@@ -23,7 +23,18 @@ std::optional<std::filesystem::path> temp_folder() {
 
 }  // namespace
 
-BaseDirectories standard_base_directories(std::string identifier) {
+BaseDirectories standard_base_directories(shell::Platform platform, std::string identifier) {
+    if (platform == shell::Platform::MacOS) {
+        return [identifier = std::move(identifier)](std::string_view name) -> std::optional<std::filesystem::path> {
+            auto home = base::home_dir();
+            auto support = home ? std::optional(*home / "Library" / "Application Support") : std::nullopt;
+            if (name == "HOME") return home;
+            if (name == "CONFIG" || name == "DATA" || name == "LOCALDATA") return support;
+            if (name == "TEMP") return temp_folder();
+            if (name == "APPCONFIG" || name == "APPDATA" || name == "APPLOCALDATA") return under(support, identifier);
+            return std::nullopt;
+        };
+    }
     return [identifier = std::move(identifier)](std::string_view name) -> std::optional<std::filesystem::path> {
         if (name == "HOME") return base::home_dir();
         if (name == "CONFIG") return base::xdg_config_home();

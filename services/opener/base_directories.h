@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/platform.h"
+
 namespace tessik::services::opener {
 
 // The folder a variable name (without "$") stands for; nothing for a name
@@ -16,7 +18,8 @@ namespace tessik::services::opener {
 using BaseDirectories = std::function<std::optional<std::filesystem::path>(std::string_view name)>;
 
 // HOME, CONFIG, DATA, LOCALDATA, TEMP, and the application's own folders
-// under them, APPCONFIG, APPDATA and APPLOCALDATA, named by identifier.
-BaseDirectories standard_base_directories(std::string identifier);
+// under them, APPCONFIG, APPDATA and APPLOCALDATA, named by identifier: the
+// XDG folders on Linux, Application Support on macOS.
+BaseDirectories standard_base_directories(shell::Platform platform, std::string identifier);
 
 }  // namespace tessik::services::opener

@@ -9,7 +9,7 @@
 namespace tessik::services {
 
 struct ProcessSettings {
-    RelaunchProfile profile = platform_relaunch_profile();
+    RelaunchProfile profile;
     // The real file system when not given.
     std::shared_ptr<const ProcessFiles> files;
 };
@@ -17,6 +17,6 @@ struct ProcessSettings {
 // Builds the plugin `process`: "exit" and "restart". The program starts
 // again, with the arguments it was started with (the URLs it was handed
 // left out), once the loop has ended.
-bridge::Plugin make_process_plugin(ProcessSettings settings = {});
+bridge::Plugin make_process_plugin(ProcessSettings settings);
 
 }  // namespace tessik::services

@@ -8,6 +8,7 @@
 
 #include "services/process/process_files.h"
 #include "shell/desktop.h"
+#include "shell/platform.h"
 
 namespace tessik::services {
 
@@ -16,13 +17,8 @@ namespace tessik::services {
 // other program by its executable.
 enum class RelaunchProfile { Executable, MacBundle };
 
-// The profile of the platform this program is built for.
-constexpr RelaunchProfile platform_relaunch_profile() {
-#if defined(__APPLE__)
-    return RelaunchProfile::MacBundle;
-#else
-    return RelaunchProfile::Executable;
-#endif
+constexpr RelaunchProfile relaunch_profile(shell::Platform platform) {
+    return platform == shell::Platform::MacOS ? RelaunchProfile::MacBundle : RelaunchProfile::Executable;
 }
 
 // How the old process ends after a relaunch: status 0 once the new one is

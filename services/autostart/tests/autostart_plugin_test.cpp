@@ -16,16 +16,16 @@
 #include "shell/fake/fake_shell.h"
 #include "shell/macos/launch_agent.h"
 #include "shell/xdg_autostart.h"
-#include "window/state/tests/file_size_limit.h"
-#include "window/state/tests/temp_home.h"
+#include "base/testing/file_size_limit.h"
+#include "base/testing/temp_home.h"
 
 namespace tessik::services {
 namespace {
 
 namespace fs = std::filesystem;
 using bridge::Json;
-using window::testing_support::ScopedVariable;
-using window::testing_support::TempHome;
+using base::testing_support::ScopedVariable;
+using base::testing_support::TempHome;
 
 // A profile is a store as the platform makes it (finding its folder from the
 // environment at each call) and where, below the home, its file lies.

@@ -111,7 +111,7 @@ TEST(BaseDirectories, ResolveThePlatformsFolders) {
     ScopedVariable home_variable("HOME", home.path().string() + "/");
     ScopedVariable config("XDG_CONFIG_HOME", (home.path() / "cfg").string());
     ScopedVariable data("XDG_DATA_HOME", (home.path() / "share").string());
-    const BaseDirectories folders = standard_base_directories("com.example.app");
+    const BaseDirectories folders = standard_base_directories(shell::Platform::Linux, "com.example.app");
     const std::string root = home.path().string();
     const struct {
         const char* pattern;

@@ -89,7 +89,7 @@ private:
 
 class OpenerFixture : public ::testing::Test {
 protected:
-    explicit OpenerFixture(BaseDirectories folders = standard_base_directories("com.tessik.desktop.test"))
+    explicit OpenerFixture(BaseDirectories folders = standard_base_directories(shell::Platform::Linux, "com.tessik.desktop.test"))
         : plugin(make_opener_plugin(std::move(folders))) {
         bridge::PluginContext context{shell, nullptr, nullptr, {}, std::nullopt, base::program_log()};
         context.desktop.launcher = launcher;

@@ -1,0 +1,146 @@
+#include "main_window/offline/load_recovery.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/fake/fake_shell.h"
+
+namespace tessik::main_window {
+namespace {
+
+using shell::LoadFailureReason;
+using std::chrono::milliseconds;
+using std::chrono::minutes;
+using std::chrono::seconds;
+using Urls = std::vector<std::string>;
+
+constexpr const char* start = "https://app.tessik.test/";
+
+class LoadRecoveryTest : public testing::Test {
+protected:
+    void SetUp() override {
+        shell::WindowConfig config;
+        config.label = "main";
+        config.url = start;
+        auto created = shell.create_window(config);
+        ASSERT_TRUE(created);
+        window = shell.window("main");
+        ASSERT_TRUE(attach_load_recovery(shell, *window, {"Tessik", start}));
+    }
+
+    // A load fails, and the page shown in its place, if any, comes up.
+    bool fail(LoadFailureReason reason, const std::string& url = start) {
+        const auto shown = window->builtin_pages.size();
+        const bool handled = window->fail_load(reason, url).failure_handled();
+        if (window->builtin_pages.size() > shown) window->commit_builtin_page();
+        return handled;
+    }
+
+    shell::fake::FakeShell shell;
+    shell::fake::FakeWindow* window = nullptr;
+};
+
+TEST_F(LoadRecoveryTest, ANetworkFailureShowsTheOfflinePageAndRetriesWithGrowingPauses) {
+    EXPECT_TRUE(fail(LoadFailureReason::Network));
+    ASSERT_EQ(window->builtin_pages.size(), 1u);
+    EXPECT_EQ(window->builtin_pages[0].failed_url, start);
+    EXPECT_NE(window->builtin_pages[0].html.find("<h1>Can't reach app.tessik.test</h1>"), std::string::npos);
+
+    Urls expected;
+    for (int pause : {1, 2, 4, 8, 16, 30, 30}) {
+        shell.advance_clock(seconds(pause) - milliseconds(1));
+        EXPECT_EQ(window->loaded_urls, expected) << "before the pause of " << pause << " s is over";
+        shell.advance_clock(milliseconds(1));
+        expected.push_back(start);
+        EXPECT_EQ(window->loaded_urls, expected) << "after the pause of " << pause << " s";
+        EXPECT_TRUE(fail(LoadFailureReason::Network));
+    }
+    // The page stayed up through the failed retries rather than loading again.
+    EXPECT_EQ(window->builtin_pages.size(), 1u);
+}
+
+TEST_F(LoadRecoveryTest, APageThatLoadsEndsTheRetriesAndTheNextOutageStartsOver) {
+    fail(LoadFailureReason::Network);
+    shell.advance_clock(seconds(1));
+    fail(LoadFailureReason::Network);
+    shell.advance_clock(seconds(2));
+    ASSERT_EQ(window->loaded_urls, (Urls{start, start}));
+    window->commit_document();
+    shell.advance_clock(minutes(10));
+    EXPECT_EQ(window->loaded_urls, (Urls{start, start}));
+
+    // Later, a page of the application fails: it is the one loaded again,
+    // after the shortest pause.
+    const std::string inbox = "https://app.tessik.test/inbox";
+    EXPECT_TRUE(fail(LoadFailureReason::Network, inbox));
+    ASSERT_EQ(window->builtin_pages.size(), 2u);
+    EXPECT_NE(window->builtin_pages[1].html.find(R"(href="https://app.tessik.test/inbox">Try Again)"),
+              std::string::npos);
+    shell.advance_clock(seconds(1));
+    EXPECT_EQ(window->loaded_urls, (Urls{start, start, inbox}));
+}
+
+TEST_F(LoadRecoveryTest, TheNetworkComingBackRetriesAtOnce) {
+    shell.network_available();
+    EXPECT_TRUE(window->loaded_urls.empty()) << "nothing had failed";
+
+    fail(LoadFailureReason::Network);
+    shell.network_available();
+    EXPECT_EQ(window->loaded_urls, Urls{start});
+    // Once is enough while that attempt is still loading, and the planned
+    // retry is dropped.
+    shell.network_available();
+    shell.advance_clock(seconds(5));
+    EXPECT_EQ(window->loaded_urls, Urls{start});
+
+    // It failed too: the pauses go on from where they were.
+    fail(LoadFailureReason::Network);
+    shell.advance_clock(seconds(2));
+    EXPECT_EQ(window->loaded_urls, (Urls{start, start}));
+}
+
+TEST_F(LoadRecoveryTest, AFailedSecureConnectionWaitsForTheUser) {
+    EXPECT_TRUE(fail(LoadFailureReason::Tls));
+    ASSERT_EQ(window->builtin_pages.size(), 1u);
+    const auto& html = window->builtin_pages[0].html;
+    EXPECT_NE(html.find("The connection to app.tessik.test is not secure"), std::string::npos);
+    EXPECT_NE(html.find(R"(href="https://app.tessik.test/">Try Again)"), std::string::npos);
+    shell.advance_clock(minutes(60));
+    shell.network_available();
+    EXPECT_TRUE(window->loaded_urls.empty());
+}
+
+TEST_F(LoadRecoveryTest, AFailureOfAnotherKindReplacesThePage) {
+    fail(LoadFailureReason::Network);
+    shell.advance_clock(seconds(1));
+    EXPECT_TRUE(fail(LoadFailureReason::Tls));
+    ASSERT_EQ(window->builtin_pages.size(), 2u);
+    EXPECT_NE(window->builtin_pages[1].html.find("not secure"), std::string::npos);
+    // The retries of the network failure end with it.
+    shell.advance_clock(minutes(10));
+    EXPECT_EQ(window->loaded_urls, Urls{start});
+}
+
+TEST_F(LoadRecoveryTest, StoppedLoadsAndOtherFailuresAreLeftToTheWebView) {
+    for (auto reason : {LoadFailureReason::Cancelled, LoadFailureReason::Other}) {
+        EXPECT_FALSE(fail(reason));
+    }
+    EXPECT_TRUE(window->builtin_pages.empty());
+
+    // Nor do they disturb a retry that is planned.
+    fail(LoadFailureReason::Network);
+    fail(LoadFailureReason::Cancelled);
+    shell.advance_clock(seconds(1));
+    EXPECT_EQ(window->loaded_urls, Urls{start});
+    EXPECT_EQ(window->builtin_pages.size(), 1u);
+}
+
+TEST(LoadRecovery, RefusesAStartUrlThatDoesNotParse) {
+    shell::fake::FakeShell shell;
+    shell::WindowConfig config;
+    config.label = "main";
+    ASSERT_TRUE(shell.create_window(config));
+    EXPECT_FALSE(attach_load_recovery(shell, *shell.window("main"), {"Tessik", "no url"}));
+}
+
+}  // namespace
+}  // namespace tessik::main_window

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "shell/shell.h"
+#include "main_window/policy/downloads_folder.h"
+
+namespace tessik::main_window {
+
+// Puts every download into the downloads folder under a name that
+// overwrites nothing.
+class DownloadPolicy {
+public:
+    explicit DownloadPolicy(DesktopDownloadsFolder desktop_folder);
+
+    // Requested: replaces the destination with a free plain path in the
+    // downloads folder and answers true, or answers false to cancel when no
+    // folder or no usable name can be found. Finished: answers true.
+    bool place_download(shell::DownloadEvent& event) const;
+
+private:
+    DesktopDownloadsFolder m_desktop_folder;
+};
+
+}  // namespace tessik::main_window
