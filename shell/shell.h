@@ -135,14 +135,18 @@ struct DownloadEvent {
     enum class Kind { Requested, Finished };
     Kind kind = Kind::Requested;
     std::string url;
-    // Requested: the proposed destination path, which the handler may replace.
+    // Requested: the file name the web view suggests for the server's
+    // response, a name without a folder.
+    std::string suggested_file_name;
+    // Requested: the file name the response gives (its Content-Disposition,
+    // else the last segment of its address) before the web view tidied it
+    // up for its suggestion; empty when there is none.
+    std::string sent_file_name;
+    // Requested: empty; the handler sets the absolute path the file goes
+    // to, and one it leaves without a path is cancelled.
     // Finished: the final path, when there is one.
     std::string destination;
     bool success = false;  // Finished only
-    // Requested: the file name the response gives (its Content-Disposition,
-    // else the last segment of its address) before the web view tidied it
-    // up for the proposal; empty when there is none.
-    std::string sent_file_name;
     // Finished only: stopped on purpose, by the program or the user, rather
     // than failed; and for a failure, why, in words for the user.
     bool cancelled = false;

@@ -52,10 +52,9 @@ std::string valid_utf8(std::string_view bytes) {
 
 }  // namespace
 
-std::optional<std::string> download_file_name(std::string_view proposed_destination) {
-    const auto slash = proposed_destination.rfind('/');
-    const std::string_view name =
-        slash == std::string_view::npos ? proposed_destination : proposed_destination.substr(slash + 1);
+std::optional<std::string> download_file_name(std::string_view suggested) {
+    const auto slash = suggested.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? suggested : suggested.substr(slash + 1);
     if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string_view::npos) {
         return std::nullopt;
     }

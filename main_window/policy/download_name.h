@@ -8,10 +8,11 @@
 namespace tessik::main_window {
 
 // The file name a download is stored under: what follows the last "/" of
-// the proposed destination. Nothing when that is empty, "." or "..", which
-// would name a folder instead of a file, or holds a NUL byte, which would
-// cut the name short in every system call.
-std::optional<std::string> download_file_name(std::string_view proposed_destination);
+// the suggested name, so that no suggestion can lead out of the downloads
+// folder. Nothing when that is empty, "." or "..", which would name a
+// folder instead of a file, or holds a NUL byte, which would cut the name
+// short in every system call.
+std::optional<std::string> download_file_name(std::string_view suggested);
 
 // The web view drops the leading dots of the name it suggests, so an
 // attachment called ".profile" arrives as "profile". When the name the

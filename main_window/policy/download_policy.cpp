@@ -41,7 +41,7 @@ bool DownloadPolicy::place_download(shell::DownloadEvent& event) const {
 
     const auto folder = downloads_folder(m_desktop_folder);
     if (!folder) return false;
-    auto name = download_file_name(event.destination);
+    auto name = download_file_name(event.suggested_file_name);
     if (name) name = download_file_name(with_sent_leading_dots(*name, event.sent_file_name));
     if (!name) return false;
     std::error_code failure;

@@ -11,9 +11,10 @@ class DownloadPolicy {
 public:
     explicit DownloadPolicy(DesktopDownloadsFolder desktop_folder);
 
-    // Requested: replaces the destination with a free plain path in the
-    // downloads folder and answers true, or answers false to cancel when no
-    // folder or no usable name can be found. Finished: answers true.
+    // Requested: sets the destination to a free plain path in the downloads
+    // folder under the suggested name and answers true, or answers false to
+    // cancel, the destination left as it was, when no folder or no usable
+    // name can be found. Finished: answers true.
     bool place_download(shell::DownloadEvent& event) const;
 
 private:

@@ -175,6 +175,10 @@ Status LibnotifyNotifier::post(const Notification& notification, ResponseHandler
             pending->action_ids.push_back(action.id);
             notify_notification_add_action(shown, key.c_str(), action.title.c_str(), on_action, nullptr, nullptr);
         }
+        // No data of its own: what the handler reads is the notification's,
+        // and the notifier's state it reaches through a weak pointer. The
+        // notifier's destructor disconnects it from every notification still
+        // shown, so none reports to a handler the notifier has let go of.
         g_signal_connect(shown, "closed", G_CALLBACK(on_closed), nullptr);
 
         GError* error = nullptr;

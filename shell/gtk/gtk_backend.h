@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/gtk_signals.h"
+#include "shell/menu_label.h"
 #include "shell/thread_pool.h"
 
 namespace tessik::shell::gtk {
@@ -102,8 +104,17 @@ public:
     bool on_load_failed(const char* uri, LoadFailureReason reason);
 
 private:
+    // gtk_window.cpp: the window, its box and the standard menu bar.
+    void create_frame();
+    void connect_window_signals();
+    // gtk_desktop_theme.cpp
+    void follow_desktop_theme();
+    // gtk_web_view.cpp: the web view, packed into the box.
+    void create_web_view();
+    WebKitUserContentManager* create_content_manager();
+    void connect_web_view_signals();
+
     double scale() const;
-    void install_actions();
     // The menu bar sits inside the window above the web view; every size
     // the program sees or sets is the web view's.
     int menu_bar_height() const;
@@ -128,6 +139,8 @@ private:
 
     GtkShell& m_shell;
     WindowConfig m_config;
+    // Every handler whose data is this window or one of its routes.
+    SignalConnections m_signals;
     std::vector<std::unique_ptr<MessageRoute>> m_message_routes;
     GtkWindow* m_window = nullptr;
     WebKitWebView* m_web_view = nullptr;
@@ -194,9 +207,14 @@ public:
     void on_network_available();
 
 private:
+    // gtk_web_context.cpp
     void create_web_context();
+    void trust_developer_certificate();
     void enable_spell_checking();
+    void watch_network();
 
+    // Every handler whose data is this shell.
+    SignalConnections m_signals;
     std::thread::id m_main_thread;
     std::vector<std::string> m_arguments;
     std::vector<std::string> m_url_schemes;
@@ -217,6 +235,8 @@ private:
     bool m_launcher = false;
     bool m_exiting = false;
     int m_exit_code = 0;
+    // The sources that turn SIGTERM, SIGINT and SIGHUP into an exit.
+    std::vector<guint> m_exit_signal_sources;
 };
 
 // gtk_menu.cpp
@@ -237,10 +257,12 @@ struct StandardAction {
     const char* accelerator;
 };
 std::optional<StandardAction> standard_action(MenuItemKind kind);
-// "C&lose Window" marks its access key the Windows way; GTK wants "_".
-std::string gtk_label(const std::string& title);
 // Opens the about panel with the name and version.
 void show_about_panel(const std::string& name, const std::string& version);
+
+// gtk_navigation.cpp
+// Why a load failed, as the program tells the reasons apart.
+LoadFailureReason load_failure_reason_of(const GError* error);
 
 // gtk_scheme.cpp
 void attach_scheme_handler(GtkShell& shell, const std::string& scheme, SchemeHandler handler);

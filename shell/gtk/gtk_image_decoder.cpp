@@ -29,7 +29,9 @@ Expected<RgbaImage> GtkShell::decode_image(const std::vector<std::uint8_t>& byte
     if (bytes.empty()) return fail("the image is empty");
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     Limit limit{max_pixels};
-    g_signal_connect(loader, "size-prepared", G_CALLBACK(check_size), &limit);
+    // The limit is on this stack frame: its handler goes when the frame does.
+    SignalConnections signals;
+    signals.connect(loader, "size-prepared", G_CALLBACK(check_size), &limit);
     GError* error = nullptr;
     // A failed write closes the loader itself.
     const bool ok = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error) &&

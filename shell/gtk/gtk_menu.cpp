@@ -60,20 +60,6 @@ std::optional<StandardAction> standard_action(MenuItemKind kind) {
     return std::nullopt;
 }
 
-std::string gtk_label(const std::string& title) {
-    std::string label;
-    for (char c : title) {
-        if (c == '&') {
-            label += '_';
-        } else if (c == '_') {
-            label += "__";
-        } else {
-            label += c;
-        }
-    }
-    return label;
-}
-
 void show_about_panel(const std::string& name, const std::string& version) {
     GtkWindow* parent = gtk_application_get_active_window(GTK_APPLICATION(g_application_get_default()));
     gtk_show_about_dialog(parent, "program-name", name.c_str(), "version", version.c_str(), "logo-icon-name",

@@ -1,12 +1,13 @@
-// Menus the page builds, as GTK widgets. Unlike the standard menu bar,
-// which GTK draws from a menu model, these are widgets of our own, so that
-// check marks, icons and disabled items show as the page set them and each
-// choice reaches the page's handler.
+// Menus the page builds, as GTK widgets, and where the window shows them.
+// Unlike the standard menu bar, which GTK draws from a menu model, these are
+// widgets of our own, so that check marks, icons and disabled items show as
+// the page set them and each choice reaches the page's handler.
 
 #include <algorithm>
 #include <string_view>
 #include <utility>
 
+#include "shell/accelerator_key.h"
 #include "shell/gtk/gtk_backend.h"
 
 namespace tessik::shell::gtk {
@@ -34,36 +35,13 @@ struct StandardChoice {
     MenuItem item;
 };
 
+// The data is the item's own. A choice that points at its window needs
+// nothing more: the items go with the window (its menu bar is inside it,
+// and it destroys its last popup), so none is chosen after.
 template <class T>
 void connect_activate(GtkWidget* item, GCallback callback, T* data) {
     g_signal_connect_data(item, "activate", callback, data,
                           [](gpointer data, GClosure*) { delete static_cast<T*>(data); }, GConnectFlags(0));
-}
-
-// The accelerator's key as GDK names it.
-std::string gdk_key_name(const std::string& key) {
-    static constexpr std::pair<std::string_view, std::string_view> named[] = {
-        {"Space", "space"},       {"Tab", "Tab"},
-        {"Enter", "Return"},      {"Escape", "Escape"},
-        {"Backspace", "BackSpace"}, {"Delete", "Delete"},
-        {"Insert", "Insert"},     {"Home", "Home"},
-        {"End", "End"},           {"PageUp", "Page_Up"},
-        {"PageDown", "Page_Down"}, {"Up", "Up"},
-        {"Down", "Down"},         {"Left", "Left"},
-        {"Right", "Right"},       {"Plus", "plus"},
-        {"Minus", "minus"},       {"Equal", "equal"},
-        {"Comma", "comma"},       {"Period", "period"},
-        {"Slash", "slash"},       {"Backslash", "backslash"},
-        {"Semicolon", "semicolon"}, {"Quote", "apostrophe"},
-        {"BracketLeft", "bracketleft"}, {"BracketRight", "bracketright"},
-        {"Backquote", "grave"},
-    };
-    for (const auto& [name, gdk] : named) {
-        if (key == name) return std::string(gdk);
-    }
-    // Letters, digits and function keys; a letter's key is the lower case one.
-    if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z') return std::string(1, static_cast<char>(key[0] - 'A' + 'a'));
-    return key;
 }
 
 // Key and modifiers of an accelerator text GTK understands; a key of 0
@@ -209,6 +187,54 @@ GtkWidget* build_page_popup(GtkWindowImpl& window, const CustomMenu& menu, MenuA
     GtkWidget* popup = gtk_menu_new();
     fill_shell(GTK_MENU_SHELL(popup), menu.items, build);
     return popup;
+}
+
+Status GtkWindowImpl::set_menu_bar(const CustomMenu& menu, MenuActivated on_activate) {
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(m_window, &width, &height);
+    const int old_bar = menu_bar_height();
+    if (m_page_accelerators) {
+        gtk_window_remove_accel_group(m_window, m_page_accelerators);
+        g_object_unref(m_page_accelerators);
+    }
+    m_page_accelerators = gtk_accel_group_new();
+    gtk_window_add_accel_group(m_window, m_page_accelerators);
+    if (m_menu_bar) gtk_widget_destroy(m_menu_bar);
+    m_menu_bar = build_page_menu_bar(*this, menu, std::move(on_activate), m_page_accelerators);
+    gtk_box_pack_start(GTK_BOX(m_box), m_menu_bar, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(m_box), m_menu_bar, 0);
+    // A menu without items leaves the window without a bar.
+    if (!menu.items.empty()) gtk_widget_show_all(m_menu_bar);
+    apply_size_limits();
+    // The web view keeps its size: a bar of another height takes its
+    // difference from the window, unless the desktop fixes the window's size.
+    const int new_bar = menu_bar_height();
+    if (new_bar != old_bar && !(m_state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN))) {
+        gtk_window_resize(m_window, width, std::max(1, height - old_bar + new_bar));
+    }
+    return {};
+}
+
+Status GtkWindowImpl::popup_menu(const CustomMenu& menu, std::optional<LogicalPosition> at,
+                                 MenuActivated on_activate) {
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_window));
+    if (!window || !gtk_widget_get_mapped(GTK_WIDGET(m_window))) return fail("the window is not shown");
+    if (m_popup) gtk_widget_destroy(m_popup);
+    m_popup = build_page_popup(*this, menu, std::move(on_activate));
+    gtk_menu_attach_to_widget(GTK_MENU(m_popup), GTK_WIDGET(m_web_view), nullptr);
+    gtk_widget_show_all(m_popup);
+    // The place is the web view's; the menu goes against the window.
+    GdkRectangle place{0, 0, 1, 1};
+    if (at) {
+        gtk_widget_translate_coordinates(GTK_WIDGET(m_web_view), GTK_WIDGET(m_window), static_cast<int>(at->x),
+                                         static_cast<int>(at->y), &place.x, &place.y);
+    } else {
+        GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
+        gdk_window_get_device_position(window, pointer, &place.x, &place.y, nullptr);
+    }
+    gtk_menu_popup_at_rect(GTK_MENU(m_popup), window, &place, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+    return {};
 }
 
 }  // namespace tessik::shell::gtk

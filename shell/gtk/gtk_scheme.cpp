@@ -207,6 +207,8 @@ void attach_scheme_route(GtkShell& shell, WebKitUserContentManager* content, con
                          const std::string& window_label) {
     const std::string name = scheme + "-request";
     webkit_user_content_manager_register_script_message_handler_with_reply(content, name.c_str(), bridge_world_name);
+    // The route is the handler's own. The shell it points to outlives every
+    // window, and no message comes once the window's web view is gone.
     g_signal_connect_data(content, ("script-message-with-reply-received::" + name).c_str(),
                           G_CALLBACK(on_routed_request), new MessageRoute{&shell, scheme, window_label},
                           [](gpointer data, GClosure*) { delete static_cast<MessageRoute*>(data); }, GConnectFlags(0));

@@ -1,12 +1,12 @@
+// The application: its start, the single instance, the event loop and the
+// windows it holds.
+
 #include <glib-unix.h>
 
-#include <algorithm>
 #include <csignal>
 
-#include "base/log.h"
 #include "shell/gtk/gtk_backend.h"
 #include "shell/launch_arguments.h"
-#include "shell/spelling_languages.h"
 
 namespace tessik::shell::gtk {
 
@@ -26,54 +26,6 @@ gboolean on_exit_signal(gpointer data) {
     return G_SOURCE_CONTINUE;
 }
 
-struct DownloadContext {
-    DownloadHandler handler;
-    std::string url;
-};
-
-void report_finished(WebKitDownload* download, DownloadContext* context) {
-    DownloadEvent event;
-    event.kind = DownloadEvent::Kind::Finished;
-    event.url = context->url;
-    if (const char* destination = webkit_download_get_destination(download)) {
-        if (char* path = g_filename_from_uri(destination, nullptr, nullptr)) {
-            event.destination = path;
-            g_free(path);
-        }
-    }
-    const auto* failure = static_cast<const std::string*>(g_object_get_data(G_OBJECT(download), "tessik-failed"));
-    event.success = failure == nullptr;
-    event.cancelled = g_object_get_data(G_OBJECT(download), "tessik-cancelled") != nullptr;
-    if (failure) event.failure = *failure;
-    (void)context->handler(event);
-}
-
-// The file name as the response gives it, before the web view tidies it up
-// for its suggestion: the Content-Disposition's, read as WebKit reads it,
-// else the last segment of the address.
-std::string sent_file_name(WebKitDownload* download) {
-    WebKitURIResponse* response = webkit_download_get_response(download);
-    if (!response) return {};
-    GHashTable* parameters = nullptr;
-    SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
-    if (headers && soup_message_headers_get_content_disposition(headers, nullptr, &parameters)) {
-        const auto* name = static_cast<const char*>(g_hash_table_lookup(parameters, "filename"));
-        std::string sent = name ? name : "";
-        g_hash_table_destroy(parameters);
-        if (!sent.empty()) return sent;
-    }
-    const char* uri = webkit_uri_response_get_uri(response);
-    GUri* address = uri ? g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr) : nullptr;
-    if (!address) return {};
-    std::string path = g_uri_get_path(address);
-    g_uri_unref(address);
-    // An escaped NUL or slash would make the segment something else.
-    char* segment = g_uri_unescape_string(path.substr(path.rfind('/') + 1).c_str(), "/");
-    std::string sent = segment ? segment : "";
-    g_free(segment);
-    return sent;
-}
-
 }  // namespace
 
 GtkShell::GtkShell(int argc, char** argv, ShellOptions options)
@@ -85,20 +37,23 @@ GtkShell::GtkShell(int argc, char** argv, ShellOptions options)
     // application id, the entry's name and its StartupWMClass all agree.
     g_set_prgname(m_options.application_id.c_str());
     m_application = gtk_application_new(m_options.application_id.c_str(), G_APPLICATION_HANDLES_OPEN);
-    g_signal_connect_swapped(m_application, "startup", G_CALLBACK(+[](GtkShell* shell) { shell->on_startup(); }),
-                             this);
-    g_signal_connect_swapped(m_application, "activate",
-                             G_CALLBACK(+[](GtkShell* shell) { shell->on_activate(); }), this);
-    g_signal_connect(m_application, "open",
-                     G_CALLBACK(+[](GApplication*, GFile** files, int count, const char*, GtkShell* shell) {
-                         shell->on_open(files, count);
-                     }),
-                     this);
+    m_signals.connect(m_application, "startup", G_CALLBACK(+[](GtkShell* shell) { shell->on_startup(); }), this,
+                      G_CONNECT_SWAPPED);
+    m_signals.connect(m_application, "activate", G_CALLBACK(+[](GtkShell* shell) { shell->on_activate(); }), this,
+                      G_CONNECT_SWAPPED);
+    m_signals.connect(m_application, "open",
+                      G_CALLBACK(+[](GApplication*, GFile** files, int count, const char*, GtkShell* shell) {
+                          shell->on_open(files, count);
+                      }),
+                      this);
 }
 
 GtkShell::~GtkShell() {
-    // The monitor is the process's and outlives the shell.
-    g_signal_handlers_disconnect_by_data(g_network_monitor_get_default(), this);
+    // The network monitor is the process's, and the application may be held
+    // past the shell by whoever else took a reference.
+    m_signals.disconnect_all();
+    // A signal that comes while the program tears down finds no shell.
+    for (guint source : m_exit_signal_sources) g_source_remove(source);
     m_windows.clear();
     if (m_context) g_object_unref(m_context);
     g_object_unref(m_application);
@@ -111,66 +66,6 @@ void GtkShell::dispatch(std::function<void()> fn) {
 void GtkShell::dispatch_after(std::chrono::milliseconds delay, std::function<void()> fn) {
     g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()), run_dispatched,
                        new std::function<void()>(std::move(fn)), free_dispatched);
-}
-
-void GtkShell::create_web_context() {
-    if (m_options.data_directory.empty()) {
-        WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new_ephemeral();
-        m_context = webkit_web_context_new_with_website_data_manager(data_manager);
-        g_object_unref(data_manager);
-    } else {
-        auto data = m_options.data_directory.string();
-        auto cache = (m_options.data_directory / "cache").string();
-        WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
-            "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-        m_context = webkit_web_context_new_with_website_data_manager(data_manager);
-        // Without this WebKitGTK keeps cookies in memory only and every start
-        // would sign the user out.
-        g_mkdir_with_parents(data.c_str(), 0777);
-        auto cookies = (m_options.data_directory / "cookies.sqlite").string();
-        webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data_manager),
-                                                     cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-        g_object_unref(data_manager);
-    }
-
-    if (!m_options.trusted_certificate.empty() && !m_options.trusted_hosts.empty()) {
-        GError* error = nullptr;
-        GTlsCertificate* certificate = g_tls_certificate_new_from_file(m_options.trusted_certificate.c_str(), &error);
-        if (certificate) {
-            for (const auto& host : m_options.trusted_hosts) {
-                webkit_web_context_allow_tls_certificate_for_host(m_context, certificate, host.c_str());
-            }
-            g_object_unref(certificate);
-        } else {
-            base::program_log().write(base::LogLevel::Error,
-                                      std::string("cannot read the trusted certificate: ") + error->message);
-            g_error_free(error);
-        }
-    }
-
-    enable_spell_checking();
-    g_signal_connect(m_context, "download-started",
-                     G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, GtkShell* shell) {
-                         shell->on_download_started(download);
-                     }),
-                     this);
-    for (auto& [scheme, handler] : m_scheme_handlers) attach_scheme_handler(*this, scheme, handler);
-}
-
-void GtkShell::enable_spell_checking() {
-    std::vector<std::string> names;
-    for (const gchar* const* name = g_get_language_names(); *name; ++name) names.emplace_back(*name);
-    const auto languages = spell_checking_languages(names);
-    // A locale that names no language has nothing to check against; the
-    // web view would otherwise pick a dictionary of its own.
-    if (languages.empty()) return;
-    std::vector<const char*> list;
-    for (const auto& language : languages) list.push_back(language.c_str());
-    list.push_back(nullptr);
-    // Languages without an installed dictionary are left out by the web
-    // view itself.
-    webkit_web_context_set_spell_checking_languages(m_context, list.data());
-    webkit_web_context_set_spell_checking_enabled(m_context, TRUE);
 }
 
 void GtkShell::on_startup() {
@@ -186,13 +81,7 @@ void GtkShell::on_startup() {
     const GActionEntry quit_action[] = {{"quit", quit, nullptr, nullptr, nullptr, {}}};
     g_action_map_add_action_entries(G_ACTION_MAP(m_application), quit_action, G_N_ELEMENTS(quit_action), this);
     create_web_context();
-    // A start at login often comes before the network: the window waiting
-    // on a failed page tries again as soon as the network is there.
-    g_signal_connect(g_network_monitor_get_default(), "network-changed",
-                     G_CALLBACK(+[](GNetworkMonitor*, gboolean available, GtkShell* shell) {
-                         if (available) shell->on_network_available();
-                     }),
-                     this);
+    watch_network();
     if (m_options.test_hooks) install_test_actions(*this);
     if (m_menu) install_menu_bar(*this, *m_menu);
     RunEvent ready;
@@ -272,64 +161,12 @@ std::string engine_version() {
            "." + std::to_string(webkit_get_micro_version());
 }
 
-std::vector<Monitor> GtkShell::monitors() {
-    std::vector<Monitor> result;
-    GdkDisplay* display = gdk_display_get_default();
-    if (!display) return result;
-    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
-        GdkMonitor* monitor = gdk_display_get_monitor(display, i);
-        GdkRectangle area;
-        GdkRectangle work;
-        gdk_monitor_get_geometry(monitor, &area);
-        gdk_monitor_get_workarea(monitor, &work);
-        int scale = gdk_monitor_get_scale_factor(monitor);
-        const char* model = gdk_monitor_get_model(monitor);
-        result.push_back(Monitor{
-            model ? model : "monitor-" + std::to_string(i),
-            {area.x * scale, area.y * scale},
-            {static_cast<std::uint32_t>(area.width * scale), static_cast<std::uint32_t>(area.height * scale)},
-            static_cast<double>(scale),
-            {work.x * scale, work.y * scale},
-            {static_cast<std::uint32_t>(work.width * scale), static_cast<std::uint32_t>(work.height * scale)},
-            static_cast<bool>(gdk_monitor_is_primary(monitor))});
-    }
-    // X servers without RandR name no primary; the first monitor is then
-    // where new windows go.
-    if (!result.empty() && std::none_of(result.begin(), result.end(), [](const Monitor& m) { return m.primary; })) {
-        result.front().primary = true;
-    }
-    return result;
-}
-
-Expected<PhysicalPosition> GtkShell::cursor_position() {
-    GdkDisplay* display = gdk_display_get_default();
-    if (!display) return fail("no display");
-    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
-    if (!pointer) return fail("no pointer");
-    GdkScreen* screen = nullptr;
-    int x = 0;
-    int y = 0;
-    gdk_device_get_position(pointer, &screen, &x, &y);
-    // The pointer's coordinates are logical, like the monitors'.
-    GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
-    const int scale = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
-    return PhysicalPosition{x * scale, y * scale};
-}
-
 void GtkShell::add_window_created_hook(std::function<void(Window&)> hook) {
     m_created_hooks.push_back(std::move(hook));
 }
 
 void GtkShell::add_window_event_listener(WindowEventListener listener) {
     m_window_listeners.push_back(std::move(listener));
-}
-
-void GtkShell::add_network_listener(std::function<void()> on_available) {
-    m_network_listeners.push_back(std::move(on_available));
-}
-
-void GtkShell::on_network_available() {
-    for (const auto& listener : m_network_listeners) listener();
 }
 
 void GtkShell::register_uri_scheme(const std::string& scheme, SchemeHandler handler) {
@@ -371,9 +208,9 @@ int GtkShell::run(RunEventHandler handler) {
     m_handler = std::move(handler);
     // Logout, shutdown and a terminal's ^C all end the program the normal
     // way, so the plugins see the exit and state is saved.
-    g_unix_signal_add(SIGTERM, on_exit_signal, this);
-    g_unix_signal_add(SIGINT, on_exit_signal, this);
-    g_unix_signal_add(SIGHUP, on_exit_signal, this);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        m_exit_signal_sources.push_back(g_unix_signal_add(signal, on_exit_signal, this));
+    }
 
     // Only the URLs of our schemes reach GApplication, which opens them here
     // or hands them to the running instance. Our own flags would be refused
@@ -424,64 +261,6 @@ Expected<bool> GtkShell::quit_running_instance() {
         return fail("cannot reach the running instance: " + message);
     }
     return true;
-}
-
-void GtkShell::on_download_started(WebKitDownload* download) {
-    GtkWindowImpl* owner = window_for(webkit_download_get_web_view(download));
-    if (!owner || !owner->config().on_download) return;
-    DownloadHandler handler = owner->config().on_download;
-    WebKitURIRequest* request = webkit_download_get_request(download);
-    auto* context = new DownloadContext{handler, request ? webkit_uri_request_get_uri(request) : ""};
-    g_object_set_data_full(G_OBJECT(download), "tessik-download", context,
-                           [](gpointer data) { delete static_cast<DownloadContext*>(data); });
-
-    g_signal_connect(download, "decide-destination",
-                     G_CALLBACK(+[](WebKitDownload* download, const char* suggested, DownloadContext* context) -> gboolean {
-                         const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-                         std::string base = folder ? folder : g_get_home_dir();
-                         DownloadEvent event;
-                         event.kind = DownloadEvent::Kind::Requested;
-                         event.url = context->url;
-                         event.destination = base + "/" + (suggested ? suggested : "");
-                         event.sent_file_name = sent_file_name(download);
-                         if (!context->handler(event)) {
-                             webkit_download_cancel(download);
-                             return TRUE;
-                         }
-                         // A file name with "#" or "%" must name that file,
-                         // not a fragment or an escape.
-                         char* uri = g_filename_to_uri(event.destination.c_str(), nullptr, nullptr);
-                         if (!uri) {
-                             webkit_download_cancel(download);
-                             return TRUE;
-                         }
-                         webkit_download_set_allow_overwrite(download, FALSE);
-                         webkit_download_set_destination(download, uri);
-                         g_free(uri);
-                         return TRUE;
-                     }),
-                     context);
-    g_signal_connect(download, "failed",
-                     G_CALLBACK(+[](WebKitDownload* download, GError* error, DownloadContext*) {
-                         std::string why = error && error->message ? error->message : "unknown error";
-                         g_object_set_data_full(G_OBJECT(download), "tessik-failed", new std::string(why),
-                                                [](gpointer data) { delete static_cast<std::string*>(data); });
-                         // A cancel is ours (a refused name) and needs no line; anything
-                         // else would leave the user wondering where the file went. The
-                         // address stays out: download links often carry a token.
-                         if (error && g_error_matches(error, WEBKIT_DOWNLOAD_ERROR,
-                                                      WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
-                             g_object_set_data(G_OBJECT(download), "tessik-cancelled", GINT_TO_POINTER(1));
-                         } else {
-                             base::program_log().write(base::LogLevel::Error, "a download failed: " + why);
-                         }
-                     }),
-                     context);
-    // "failed" comes before "finished"; finished reports once either way.
-    g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* download, DownloadContext* context) {
-                         report_finished(download, context);
-                     }),
-                     context);
 }
 
 std::unique_ptr<Shell> make_shell(int argc, char** argv, ShellOptions options) {

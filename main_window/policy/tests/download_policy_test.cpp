@@ -41,9 +41,14 @@ protected:
         std::ofstream(path) << "already here";
     }
 
+    // The destination starts out as the suggestion too, so that a request
+    // the policy cancels can be seen to keep it.
     static DownloadEvent requested(std::string proposed, std::string sent = "") {
-        return {DownloadEvent::Kind::Requested, "https://app.tessik.test/file", std::move(proposed), false,
-                std::move(sent), false, ""};
+        return {.kind = DownloadEvent::Kind::Requested,
+                .url = "https://app.tessik.test/file",
+                .suggested_file_name = proposed,
+                .sent_file_name = std::move(sent),
+                .destination = proposed};
     }
 
     std::optional<std::string> m_saved_home;
@@ -146,7 +151,10 @@ TEST_F(DownloadPolicyTest, PrefersTheDesktopsFolder) {
 
 TEST_F(DownloadPolicyTest, AnswersAFinishedDownloadWithTrueAndChangesNothing) {
     for (bool success : {true, false}) {
-        DownloadEvent event{DownloadEvent::Kind::Finished, "https://app.tessik.test/f", "/somewhere/f.bin", success, "", false, ""};
+        DownloadEvent event{.kind = DownloadEvent::Kind::Finished,
+                            .url = "https://app.tessik.test/f",
+                            .destination = "/somewhere/f.bin",
+                            .success = success};
         EXPECT_TRUE(m_policy.place_download(event));
         EXPECT_EQ(event.destination, "/somewhere/f.bin");
     }

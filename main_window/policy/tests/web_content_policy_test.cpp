@@ -44,8 +44,9 @@ TEST(WebContentHandlers, CarryTheSettingsToEachHandler) {
     EXPECT_EQ(handlers.on_new_window("https://app.tessik.test/popup"), shell::NewWindowAnswer::Deny);
     EXPECT_EQ(handed_off, (std::vector<std::string>{"https://other.test/", "https://app.tessik.test/popup"}));
 
-    shell::DownloadEvent event{
-        shell::DownloadEvent::Kind::Requested, "https://app.tessik.test/r", "/x/r.pdf", false, "", false, ""};
+    shell::DownloadEvent event{.kind = shell::DownloadEvent::Kind::Requested,
+                               .url = "https://app.tessik.test/r",
+                               .suggested_file_name = "r.pdf"};
     EXPECT_TRUE(handlers.on_download(event));
     EXPECT_EQ(event.destination, (folder / "r.pdf").string());
     EXPECT_TRUE(notifier->posted.empty()) << "nothing is told before the download ends";

@@ -1,0 +1,117 @@
+// Downloads, from the web view's start of one to its end: the program's
+// handler decides where the file goes and hears how it ended.
+
+#include "base/log.h"
+#include "shell/gtk/gtk_backend.h"
+#include "shell/sent_file_name.h"
+
+namespace tessik::shell::gtk {
+
+namespace {
+
+// What the handlers of one download share. Each handler holds a share of
+// its own, dropped when the download goes, so it lives as long as any of
+// them can run.
+struct DownloadContext {
+    DownloadHandler handler;
+    std::string url;
+    // Set by "failed", which comes before "finished".
+    std::optional<std::string> failure;
+    bool cancelled = false;
+};
+using SharedContext = std::shared_ptr<DownloadContext>;
+
+std::string sent_file_name_of(WebKitDownload* download) {
+    WebKitURIResponse* response = webkit_download_get_response(download);
+    if (!response) return {};
+    // The Content-Disposition's name, read as WebKit reads it.
+    std::string disposition_name;
+    GHashTable* parameters = nullptr;
+    SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+    if (headers && soup_message_headers_get_content_disposition(headers, nullptr, &parameters)) {
+        const auto* name = static_cast<const char*>(g_hash_table_lookup(parameters, "filename"));
+        disposition_name = name ? name : "";
+        g_hash_table_destroy(parameters);
+    }
+    std::optional<std::string> path;
+    const char* uri = webkit_uri_response_get_uri(response);
+    if (GUri* address = uri ? g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr) : nullptr) {
+        path = g_uri_get_path(address);
+        g_uri_unref(address);
+    }
+    return sent_file_name(disposition_name, path ? std::optional<std::string_view>(*path) : std::nullopt);
+}
+
+// Anything but a file path cancels: a refusal, or a destination that is
+// not an absolute path, which has no file URI.
+gboolean decide_destination(WebKitDownload* download, const char* suggested, SharedContext* shared) {
+    DownloadContext& context = **shared;
+    DownloadEvent event;
+    event.kind = DownloadEvent::Kind::Requested;
+    event.url = context.url;
+    event.suggested_file_name = suggested ? suggested : "";
+    event.sent_file_name = sent_file_name_of(download);
+    // A file name with "#" or "%" must name that file, not a fragment or an
+    // escape.
+    char* uri = context.handler(event) ? g_filename_to_uri(event.destination.c_str(), nullptr, nullptr) : nullptr;
+    if (!uri) {
+        webkit_download_cancel(download);
+        return TRUE;
+    }
+    webkit_download_set_allow_overwrite(download, FALSE);
+    webkit_download_set_destination(download, uri);
+    g_free(uri);
+    return TRUE;
+}
+
+void note_failure(WebKitDownload*, GError* error, SharedContext* shared) {
+    DownloadContext& context = **shared;
+    context.failure = error && error->message ? error->message : "unknown error";
+    // A cancel is ours (a refused name) and needs no line; anything else
+    // would leave the user wondering where the file went. The address stays
+    // out: download links often carry a token.
+    if (error && g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
+        context.cancelled = true;
+    } else {
+        base::program_log().write(base::LogLevel::Error, "a download failed: " + *context.failure);
+    }
+}
+
+void report_finished(WebKitDownload* download, SharedContext* shared) {
+    const DownloadContext& context = **shared;
+    DownloadEvent event;
+    event.kind = DownloadEvent::Kind::Finished;
+    event.url = context.url;
+    if (const char* destination = webkit_download_get_destination(download)) {
+        if (char* path = g_filename_from_uri(destination, nullptr, nullptr)) {
+            event.destination = path;
+            g_free(path);
+        }
+    }
+    event.success = !context.failure;
+    event.cancelled = context.cancelled;
+    if (context.failure) event.failure = *context.failure;
+    (void)context.handler(event);
+}
+
+void connect_download(WebKitDownload* download, const char* signal, GCallback callback, const SharedContext& context) {
+    connect_owning(download, signal, callback, new SharedContext(context));
+}
+
+}  // namespace
+
+void GtkShell::on_download_started(WebKitDownload* download) {
+    GtkWindowImpl* owner = window_for(webkit_download_get_web_view(download));
+    if (!owner || !owner->config().on_download) return;
+    WebKitURIRequest* request = webkit_download_get_request(download);
+    auto context = std::make_shared<DownloadContext>(
+        DownloadContext{owner->config().on_download, request ? webkit_uri_request_get_uri(request) : "", {}, false});
+    // The handler is a copy of the window's: a download goes on, and is
+    // reported, after its window is gone.
+    connect_download(download, "decide-destination", G_CALLBACK(decide_destination), context);
+    connect_download(download, "failed", G_CALLBACK(note_failure), context);
+    // "failed" comes before "finished"; finished reports once either way.
+    connect_download(download, "finished", G_CALLBACK(report_finished), context);
+}
+
+}  // namespace tessik::shell::gtk

@@ -1,0 +1,120 @@
+// Where the web view may go: the program's navigation policy, new-window
+// requests, responses that become downloads, failed loads and the built-in
+// pages shown in their place.
+
+#include "shell/gtk/gtk_backend.h"
+#include "shell/load_failure.h"
+
+namespace tessik::shell::gtk {
+
+namespace {
+
+namespace code = load_error_code;
+static_assert(code::network_unknown_protocol == WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL);
+static_assert(code::network_cancelled == WEBKIT_NETWORK_ERROR_CANCELLED);
+static_assert(code::network_file_does_not_exist == WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST);
+static_assert(code::policy_interrupted_by_policy_change == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+static_assert(code::plugin_will_handle_load == WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD);
+static_assert(code::io_cancelled == G_IO_ERROR_CANCELLED);
+
+LoadErrorDomain domain_of(GQuark domain) {
+    if (domain == WEBKIT_NETWORK_ERROR) return LoadErrorDomain::WebKitNetwork;
+    if (domain == WEBKIT_POLICY_ERROR) return LoadErrorDomain::WebKitPolicy;
+    if (domain == WEBKIT_PLUGIN_ERROR) return LoadErrorDomain::WebKitPlugin;
+    if (domain == G_IO_ERROR) return LoadErrorDomain::GioIo;
+    if (domain == G_TLS_ERROR) return LoadErrorDomain::GioTls;
+    return LoadErrorDomain::Other;
+}
+
+bool is_builtin_page_url(const char* uri) {
+    // The scheme comes back in lower case, however the page spelt it.
+    const char* scheme = uri ? g_uri_peek_scheme(uri) : nullptr;
+    return scheme && builtin_page_scheme == scheme;
+}
+
+const char* requested_uri(WebKitNavigationAction* action) {
+    return webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+}
+
+const char* requested_uri(WebKitPolicyDecision* decision) {
+    return requested_uri(
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+}
+
+}  // namespace
+
+LoadFailureReason load_failure_reason_of(const GError* error) {
+    return load_failure_reason(domain_of(error->domain), error->code);
+}
+
+bool GtkWindowImpl::on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+    switch (type) {
+        case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+            const char* uri = requested_uri(decision);
+            // Built-in pages are only ever shown in place of a failed load.
+            if (is_builtin_page_url(uri)) {
+                webkit_policy_decision_ignore(decision);
+                return TRUE;
+            }
+            if (!m_config.on_navigation) return FALSE;
+            if (m_config.on_navigation(uri ? uri : "")) {
+                webkit_policy_decision_use(decision);
+            } else {
+                webkit_policy_decision_ignore(decision);
+            }
+            return TRUE;
+        }
+        case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
+            const char* uri = requested_uri(decision);
+            if (m_config.on_new_window && !is_builtin_page_url(uri)) (void)m_config.on_new_window(uri ? uri : "");
+            // No second window, whatever the handler says: there is nowhere
+            // to put one.
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+            auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+            if (!webkit_response_policy_decision_is_mime_type_supported(response) && m_config.on_download) {
+                webkit_policy_decision_download(decision);
+                return TRUE;
+            }
+            return FALSE;
+        }
+        default:
+            return FALSE;
+    }
+}
+
+void GtkWindowImpl::on_create(WebKitNavigationAction* action) {
+    const char* uri = requested_uri(action);
+    if (m_config.on_new_window && !is_builtin_page_url(uri)) (void)m_config.on_new_window(uri ? uri : "");
+}
+
+void GtkWindowImpl::on_document_committed() {
+    // The main resource of a built-in page is its base, on the built-in
+    // scheme, while the web view's address is the page that failed.
+    WebKitWebResource* resource = webkit_web_view_get_main_resource(m_web_view);
+    WindowEvent event;
+    event.kind = WindowEventKind::DocumentCommitted;
+    event.builtin_page = resource && is_builtin_page_url(webkit_web_resource_get_uri(resource));
+    emit(event);
+}
+
+bool GtkWindowImpl::on_load_failed(const char* uri, LoadFailureReason reason) {
+    WindowEvent event;
+    event.kind = WindowEventKind::LoadFailed;
+    event.load_failure = {reason, uri ? uri : ""};
+    emit(event);
+    return event.failure_handled();
+}
+
+void GtkWindowImpl::show_builtin_page(const std::string& html, const std::string& failed_url) {
+    // Shown for the failed address, which the web view keeps reporting, but
+    // as a document of the built-in scheme, which no user script matches.
+    // A page shown for a failed load skips the navigation policy.
+    const std::string base = std::string(builtin_page_scheme) + "://window/";
+    const std::string shown_for = failed_url.empty() ? base : failed_url;
+    webkit_web_view_load_alternate_html(m_web_view, html.c_str(), shown_for.c_str(), base.c_str());
+}
+
+}  // namespace tessik::shell::gtk
