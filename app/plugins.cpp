@@ -19,7 +19,9 @@ PluginRegistry application_plugins(shell::Shell& shell, shell::Platform platform
         {.product_name = build::product_name, .bring_forward = [&shell] { bring_back_main_window(shell); }}));
     registry.add(services::make_process_plugin({services::relaunch_profile(platform), nullptr}));
     registry.add(services::window_state::make_window_state_plugin(shell, platform, settings.identifier));
-    registry.add(services::make_autostart_plugin({.name = build::product_name}));
+    services::AutostartSettings autostart;
+    autostart.name = build::product_name;
+    registry.add(services::make_autostart_plugin(std::move(autostart)));
     return registry;
 }
 
