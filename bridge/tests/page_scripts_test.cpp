@@ -8,11 +8,11 @@ namespace tessik::bridge {
 
 namespace {
 
-constexpr const char* kKey = "Qz7#kP0a!vL3mN9x@wR2";
+constexpr const char* kPageKey = "Qz7#kP0a!vL3mN9x@wR2";
 
 PageScriptSettings settings() {
     PageScriptSettings settings;
-    settings.invoke_key = kKey;
+    settings.invoke_key = kPageKey;
     settings.platform = shell::Platform::Linux;
     settings.plugin_scripts = {"/* opener */", "", "/* notification */"};
     return settings;
@@ -46,7 +46,7 @@ TEST(PageScripts, InjectionOrderAndWorlds) {
 
 TEST(PageScripts, TheKeyIsOnlyInTheBridgeWorldsTransportAsAJsonString) {
     auto scripts = page_scripts(settings());
-    for (std::size_t i = 0; i < scripts.size(); ++i) EXPECT_EQ(count(scripts[i].source, kKey), i == 2 ? 1u : 0u) << i;
+    for (std::size_t i = 0; i < scripts.size(); ++i) EXPECT_EQ(count(scripts[i].source, kPageKey), i == 2 ? 1u : 0u) << i;
     // A key with characters that need escaping still lands as one string.
     auto transport = bridge_transport_script("a\"b\\c</script>");
     EXPECT_NE(transport.find(R"("a\"b\\c</script>")"), std::string::npos);
@@ -56,7 +56,7 @@ TEST(PageScripts, EveryPlaceholderIsFilled) {
     for (const auto& script : page_scripts(settings())) {
         EXPECT_EQ(script.source.find("__TESSIK_"), std::string::npos) << script.source.substr(0, 200);
     }
-    auto transport = bridge_transport_script(kKey);
+    auto transport = bridge_transport_script(kPageKey);
     EXPECT_NE(transport.find(R"("plugin:__channel__|fetch")"), std::string::npos);
     auto metadata = metadata_script("main", "main-view");
     EXPECT_NE(metadata.find(R"(currentWindow: { label: "main" })"), std::string::npos);

@@ -1,9 +1,10 @@
 # Configures a release build and fails if its build graph mentions the
-# test-only plugin's source or library.
+# test-only plugin's source or library. Without unity batches, so that the
+# graph names every source file rather than the batches that include them.
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR} -G Ninja -DTESSIK_DEVELOPER_BUILD=OFF
-          -DTESSIK_BUILD_TESTS=OFF -DTESSIK_BUILD_BENCHMARKS=OFF
+          -DTESSIK_BUILD_TESTS=OFF -DTESSIK_BUILD_BENCHMARKS=OFF -DTESSIK_UNITY_BUILD=OFF
   RESULT_VARIABLE result OUTPUT_QUIET)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the release configuration failed")

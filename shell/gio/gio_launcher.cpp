@@ -1,4 +1,5 @@
 #include "shell/gio/gio_launcher.h"
+#include "shell/gio/nul_check.h"
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
@@ -62,8 +63,6 @@ Status launch_program(const std::string& program, const std::string& uri) {
     if (!g_app_info_launch_uris(G_APP_INFO(info.get()), &uris, nullptr, &error)) return fail_with(error);
     return {};
 }
-
-bool holds_nul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
 }  // namespace
 

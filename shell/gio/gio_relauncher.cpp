@@ -1,4 +1,5 @@
 #include "shell/gio/gio_relauncher.h"
+#include "shell/gio/nul_check.h"
 
 #include <glib.h>
 #include <sys/wait.h>
@@ -8,8 +9,6 @@
 namespace tessik::shell::gio {
 
 namespace {
-
-bool holds_nul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
 // The program name and the arguments as spawn wants them; the strings stay
 // owned by the caller's vector.

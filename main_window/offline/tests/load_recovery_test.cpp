@@ -13,22 +13,22 @@ using std::chrono::minutes;
 using std::chrono::seconds;
 using Urls = std::vector<std::string>;
 
-constexpr const char* start = "https://app.tessik.test/";
+constexpr const char* recovery_start = "https://app.tessik.test/";
 
 class LoadRecoveryTest : public testing::Test {
 protected:
     void SetUp() override {
         shell::WindowConfig config;
         config.label = "main";
-        config.url = start;
+        config.url = recovery_start;
         auto created = shell.create_window(config);
         ASSERT_TRUE(created);
         window = shell.window("main");
-        ASSERT_TRUE(attach_load_recovery(shell, *window, {"Tessik", start}));
+        ASSERT_TRUE(attach_load_recovery(shell, *window, {"Tessik", recovery_start}));
     }
 
     // A load fails, and the page shown in its place, if any, comes up.
-    bool fail(LoadFailureReason reason, const std::string& url = start) {
+    bool fail(LoadFailureReason reason, const std::string& url = recovery_start) {
         const auto shown = window->builtin_pages.size();
         const bool handled = window->fail_load(reason, url).failure_handled();
         if (window->builtin_pages.size() > shown) window->commit_builtin_page();
@@ -42,7 +42,7 @@ protected:
 TEST_F(LoadRecoveryTest, ANetworkFailureShowsTheOfflinePageAndRetriesWithGrowingPauses) {
     EXPECT_TRUE(fail(LoadFailureReason::Network));
     ASSERT_EQ(window->builtin_pages.size(), 1u);
-    EXPECT_EQ(window->builtin_pages[0].failed_url, start);
+    EXPECT_EQ(window->builtin_pages[0].failed_url, recovery_start);
     EXPECT_NE(window->builtin_pages[0].html.find("<h1>Can't reach app.tessik.test</h1>"), std::string::npos);
 
     Urls expected;
@@ -50,7 +50,7 @@ TEST_F(LoadRecoveryTest, ANetworkFailureShowsTheOfflinePageAndRetriesWithGrowing
         shell.advance_clock(seconds(pause) - milliseconds(1));
         EXPECT_EQ(window->loaded_urls, expected) << "before the pause of " << pause << " s is over";
         shell.advance_clock(milliseconds(1));
-        expected.push_back(start);
+        expected.push_back(recovery_start);
         EXPECT_EQ(window->loaded_urls, expected) << "after the pause of " << pause << " s";
         EXPECT_TRUE(fail(LoadFailureReason::Network));
     }
@@ -63,10 +63,10 @@ TEST_F(LoadRecoveryTest, APageThatLoadsEndsTheRetriesAndTheNextOutageStartsOver)
     shell.advance_clock(seconds(1));
     fail(LoadFailureReason::Network);
     shell.advance_clock(seconds(2));
-    ASSERT_EQ(window->loaded_urls, (Urls{start, start}));
+    ASSERT_EQ(window->loaded_urls, (Urls{recovery_start, recovery_start}));
     window->commit_document();
     shell.advance_clock(minutes(10));
-    EXPECT_EQ(window->loaded_urls, (Urls{start, start}));
+    EXPECT_EQ(window->loaded_urls, (Urls{recovery_start, recovery_start}));
 
     // Later, a page of the application fails: it is the one loaded again,
     // after the shortest pause.
@@ -76,7 +76,7 @@ TEST_F(LoadRecoveryTest, APageThatLoadsEndsTheRetriesAndTheNextOutageStartsOver)
     EXPECT_NE(window->builtin_pages[1].html.find(R"(href="https://app.tessik.test/inbox">Try Again)"),
               std::string::npos);
     shell.advance_clock(seconds(1));
-    EXPECT_EQ(window->loaded_urls, (Urls{start, start, inbox}));
+    EXPECT_EQ(window->loaded_urls, (Urls{recovery_start, recovery_start, inbox}));
 }
 
 TEST_F(LoadRecoveryTest, TheNetworkComingBackRetriesAtOnce) {
@@ -85,17 +85,17 @@ TEST_F(LoadRecoveryTest, TheNetworkComingBackRetriesAtOnce) {
 
     fail(LoadFailureReason::Network);
     shell.network_available();
-    EXPECT_EQ(window->loaded_urls, Urls{start});
+    EXPECT_EQ(window->loaded_urls, Urls{recovery_start});
     // Once is enough while that attempt is still loading, and the planned
     // retry is dropped.
     shell.network_available();
     shell.advance_clock(seconds(5));
-    EXPECT_EQ(window->loaded_urls, Urls{start});
+    EXPECT_EQ(window->loaded_urls, Urls{recovery_start});
 
     // It failed too: the pauses go on from where they were.
     fail(LoadFailureReason::Network);
     shell.advance_clock(seconds(2));
-    EXPECT_EQ(window->loaded_urls, (Urls{start, start}));
+    EXPECT_EQ(window->loaded_urls, (Urls{recovery_start, recovery_start}));
 }
 
 TEST_F(LoadRecoveryTest, AFailedSecureConnectionWaitsForTheUser) {
@@ -117,7 +117,7 @@ TEST_F(LoadRecoveryTest, AFailureOfAnotherKindReplacesThePage) {
     EXPECT_NE(window->builtin_pages[1].html.find("not secure"), std::string::npos);
     // The retries of the network failure end with it.
     shell.advance_clock(minutes(10));
-    EXPECT_EQ(window->loaded_urls, Urls{start});
+    EXPECT_EQ(window->loaded_urls, Urls{recovery_start});
 }
 
 TEST_F(LoadRecoveryTest, StoppedLoadsAndOtherFailuresAreLeftToTheWebView) {
@@ -130,7 +130,7 @@ TEST_F(LoadRecoveryTest, StoppedLoadsAndOtherFailuresAreLeftToTheWebView) {
     fail(LoadFailureReason::Network);
     fail(LoadFailureReason::Cancelled);
     shell.advance_clock(seconds(1));
-    EXPECT_EQ(window->loaded_urls, Urls{start});
+    EXPECT_EQ(window->loaded_urls, Urls{recovery_start});
     EXPECT_EQ(window->builtin_pages.size(), 1u);
 }
 
