@@ -15,7 +15,10 @@ option(TESSIK_UNITY_BUILD "Compile the files of each library and unit test progr
 # Small enough that the largest test program still spreads over both cores
 # of a small machine, large enough that GoogleTest's templates are
 # instantiated a few times per program rather than once per file.
-set(TESSIK_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+set(TESSIK_UNITY_BATCH_SIZE 8 CACHE STRING "Test files per unity batch")
+# Library files are lighter and come before the tests, whose programs keep
+# both cores busy meanwhile, so they go in larger batches.
+set(TESSIK_UNITY_LIBRARY_BATCH_SIZE 16 CACHE STRING "Library files per unity batch")
 
 # ccache, when installed, makes rebuilds of unchanged files free. It is not
 # needed. Its defaults refuse files that use a precompiled header made during
@@ -54,27 +57,23 @@ if(TESSIK_BUILD_TESTS)
   target_link_libraries(tessik_pch_tests PRIVATE GTest::gtest nlohmann_json::nlohmann_json)
   target_precompile_headers(tessik_pch_tests PRIVATE <gtest/gtest.h> <nlohmann/json.hpp>
     ${tessik_pch_standard_headers})
-  # GTK's flags define _REENTRANT, which a header made without them refuses.
-  add_library(tessik_pch_tests_gtk OBJECT ${tessik_pch_anchor})
-  target_link_libraries(tessik_pch_tests_gtk PRIVATE GTest::gtest nlohmann_json::nlohmann_json PkgConfig::GTK)
-  target_precompile_headers(tessik_pch_tests_gtk PRIVATE <gtest/gtest.h> <gio/gio.h> <nlohmann/json.hpp>
-    ${tessik_pch_standard_headers})
+  # Test programs that link GTK (two, of a few files each) parse their
+  # headers themselves: a header of their own would cost more than it saves.
 endif()
 
 # Called by tessik_unit_test for each test program with its libraries.
 function(tessik_speed_up_test target)
-  if("PkgConfig::GTK" IN_LIST ARGN)
-    target_precompile_headers(${target} REUSE_FROM tessik_pch_tests_gtk)
-  else()
+  # GTK's flags define _REENTRANT, which a header made without them refuses.
+  if(NOT "PkgConfig::GTK" IN_LIST ARGN)
     target_precompile_headers(${target} REUSE_FROM tessik_pch_tests)
   endif()
-  tessik_unity_batches(${target})
+  tessik_unity_batches(${target} ${TESSIK_UNITY_BATCH_SIZE})
 endfunction()
 
-function(tessik_unity_batches target)
+function(tessik_unity_batches target size)
   if(TESSIK_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-      UNITY_BUILD_BATCH_SIZE ${TESSIK_UNITY_BATCH_SIZE})
+      UNITY_BUILD_BATCH_SIZE ${size})
     # GCC takes a file that a batch includes for a header, and warns about
     # every type in an anonymous namespace there.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -129,7 +128,7 @@ function(tessik_precompile_headers)
     endif()
     get_target_property(libraries ${target} LINK_LIBRARIES)
     if(type STREQUAL "STATIC_LIBRARY")
-      tessik_unity_batches(${target})
+      tessik_unity_batches(${target} ${TESSIK_UNITY_LIBRARY_BATCH_SIZE})
     endif()
     if("PkgConfig::GTK" IN_LIST libraries)
       target_precompile_headers(${target} REUSE_FROM tessik_pch_gtk)
