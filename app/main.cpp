@@ -51,7 +51,7 @@ constexpr const char* product = tessik::app::build::product_name;
 constexpr tessik::shell::Platform platform = tessik::shell::Platform::Linux;
 
 // The desktop as the services reach it on this platform.
-tessik::bridge::DesktopAccess linux_desktop(const tessik::app::BuildSettings& settings) {
+tessik::bridge::DesktopAccess desktop_access(const tessik::app::BuildSettings& settings) {
     namespace shell = tessik::shell;
     tessik::bridge::DesktopAccess access;
     access.launcher = tessik::app::system_launcher(platform);
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     auto settings = tessik::app::compiled_build_settings();
     auto shell = tessik::shell::gtk::make_shell(argc, argv, shell_options(settings));
     tessik::app::DesktopServices desktop;
-    desktop.access = linux_desktop(settings);
+    desktop.access = desktop_access(settings);
     desktop.downloads_folder = tessik::shell::user_download_dir;
     desktop.engine_version = tessik::shell::gtk::engine_version();
     int code = tessik::app::run_program(*shell, platform, settings, std::move(desktop));

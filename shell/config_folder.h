@@ -8,10 +8,13 @@
 
 namespace tessik::shell {
 
-// The application's configuration folder, named after its identifier: under
-// the XDG configuration home on Linux, under Application Support on macOS.
-// The window state and the site permissions both live there. Fails when no
-// home directory is known.
+// The folder that holds each application's configuration folder: the XDG
+// configuration home on Linux, ~/Library/Application Support on macOS.
+// Fails when no home directory is known.
+Expected<std::filesystem::path> config_home(Platform platform);
+
+// The application's configuration folder, named after its identifier, in
+// config_home. The window state and the site permissions both live there.
 Expected<std::filesystem::path> config_folder(Platform platform, const std::string& identifier);
 
 }  // namespace tessik::shell

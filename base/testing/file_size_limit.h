@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tessik::test_support {
+namespace tessik::base::testing_support {
 
 class FileSizeLimit {
 public:
@@ -31,4 +31,4 @@ private:
     sighandler_t m_old_handler = SIG_DFL;
 };
 
-}  // namespace tessik::test_support
+}  // namespace tessik::base::testing_support

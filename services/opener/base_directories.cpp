@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "base/home_dir.h"
+#include "shell/config_folder.h"
 
 namespace tessik::services::opener {
 
@@ -24,25 +25,20 @@ std::optional<std::filesystem::path> temp_folder() {
 }  // namespace
 
 BaseDirectories standard_base_directories(shell::Platform platform, std::string identifier) {
-    if (platform == shell::Platform::MacOS) {
-        return [identifier = std::move(identifier)](std::string_view name) -> std::optional<std::filesystem::path> {
-            auto home = base::home_dir();
-            auto support = home ? std::optional(*home / "Library" / "Application Support") : std::nullopt;
-            if (name == "HOME") return home;
-            if (name == "CONFIG" || name == "DATA" || name == "LOCALDATA") return support;
-            if (name == "TEMP") return temp_folder();
-            if (name == "APPCONFIG" || name == "APPDATA" || name == "APPLOCALDATA") return under(support, identifier);
-            return std::nullopt;
+    return [platform, identifier = std::move(identifier)](std::string_view name) -> std::optional<std::filesystem::path> {
+        auto config = [platform]() -> std::optional<std::filesystem::path> {
+            auto home = shell::config_home(platform);
+            return home ? std::optional(*home) : std::nullopt;
         };
-    }
-    return [identifier = std::move(identifier)](std::string_view name) -> std::optional<std::filesystem::path> {
+        // Neither desktop keeps roaming data apart from local data; macOS
+        // keeps both beside the configuration, in Application Support.
+        auto data = [&] { return platform == shell::Platform::MacOS ? config() : base::xdg_data_home(); };
         if (name == "HOME") return base::home_dir();
-        if (name == "CONFIG") return base::xdg_config_home();
-        // Linux keeps no roaming data apart from local data.
-        if (name == "DATA" || name == "LOCALDATA") return base::xdg_data_home();
+        if (name == "CONFIG") return config();
+        if (name == "DATA" || name == "LOCALDATA") return data();
         if (name == "TEMP") return temp_folder();
-        if (name == "APPCONFIG") return under(base::xdg_config_home(), identifier);
-        if (name == "APPDATA" || name == "APPLOCALDATA") return under(base::xdg_data_home(), identifier);
+        if (name == "APPCONFIG") return under(config(), identifier);
+        if (name == "APPDATA" || name == "APPLOCALDATA") return under(data(), identifier);
         return std::nullopt;
     };
 }

@@ -183,7 +183,7 @@ TEST_P(Autostart, AProgramPathWithAControlCharacterIsRefused) {
 // leave no entry that reads as enabled, and no temporary file either.
 TEST_P(Autostart, AFailedWriteLeavesNoEntry) {
     auto result = [&] {
-        test_support::FileSizeLimit limit(40);
+        base::testing_support::FileSizeLimit limit(40);
         return call("enable");
     }();
 

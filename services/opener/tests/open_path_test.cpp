@@ -133,5 +133,26 @@ TEST(BaseDirectories, ResolveThePlatformsFolders) {
     }
 }
 
+TEST(BaseDirectories, MacOSKeepsTheApplicationsFoldersInApplicationSupport) {
+    TempFolder home;
+    ScopedVariable home_variable("HOME", home.path().string());
+    ScopedVariable config("XDG_CONFIG_HOME", (home.path() / "cfg").string());
+    const BaseDirectories folders = standard_base_directories(shell::Platform::MacOS, "com.example.app");
+    const std::string support = home.path().string() + "/Library/Application Support";
+    const struct {
+        const char* pattern;
+        std::optional<std::string> resolved;
+    } rows[] = {
+        {"$HOME", home.path().string()},
+        {"$CONFIG/x", support + "/x"},
+        {"$DATA/x", support + "/x"},
+        {"$APPCONFIG/*", support + "/com.example.app/*"},
+        {"$APPLOCALDATA/*", support + "/com.example.app/*"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(resolve_path_pattern(row.pattern, folders), row.resolved) << row.pattern;
+    }
+}
+
 }  // namespace
 }  // namespace tessik::services::opener

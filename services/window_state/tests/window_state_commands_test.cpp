@@ -182,7 +182,7 @@ TEST_F(SaveFile, AWriteThatFailsMidwayLeavesThePreviousFile) {
 
     window.state.inner_size = {1001, 701};
     auto result = [&] {
-        test_support::FileSizeLimit limit(40);
+        base::testing_support::FileSizeLimit limit(40);
         return invoke("save_window_state");
     }();
 
