@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "base/headers.h"
+#include "base/hex.h"
 #include "web/url.h"
 
 namespace tessik::bridge {
@@ -33,21 +34,14 @@ Expected<std::uint32_t> id_header(const shell::SchemeRequest& request, std::stri
     return *id;
 }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // A '%' not followed by two hex digits stays as it is.
 std::string percent_decode(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {
-            int high = hex_value(text[i + 1]);
-            int low = hex_value(text[i + 2]);
+            int high = base::hex_digit_value(text[i + 1]);
+            int low = base::hex_digit_value(text[i + 2]);
             if (high >= 0 && low >= 0) {
                 out.push_back(static_cast<char>(high * 16 + low));
                 i += 2;

@@ -1,15 +1,10 @@
 #include "shell/sent_file_name.h"
 
+#include "base/hex.h"
+
 namespace tessik::shell {
 
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Decoded as GLib's g_uri_unescape_string decodes with "/" forbidden, which
 // the name was read with before.
@@ -20,8 +15,8 @@ std::optional<std::string> unescaped_segment(std::string_view escaped) {
             text += escaped[i];
             continue;
         }
-        const int high = i + 2 < escaped.size() ? hex_value(escaped[i + 1]) : -1;
-        const int low = i + 2 < escaped.size() ? hex_value(escaped[i + 2]) : -1;
+        const int high = i + 2 < escaped.size() ? base::hex_digit_value(escaped[i + 1]) : -1;
+        const int low = i + 2 < escaped.size() ? base::hex_digit_value(escaped[i + 2]) : -1;
         if (high < 0 || low < 0) return std::nullopt;
         const char c = static_cast<char>(high * 16 + low);
         if (c == '/' || c == '\0') return std::nullopt;
