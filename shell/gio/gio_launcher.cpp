@@ -1,5 +1,6 @@
 #include "shell/gio/gio_launcher.h"
 #include "shell/gio/nul_check.h"
+#include "shell/glib/glib_ptr.h"
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
@@ -12,20 +13,8 @@ namespace tessik::shell::gio {
 
 namespace {
 
-struct GFreeDeleter {
-    void operator()(gchar* text) const { g_free(text); }
-};
-using OwnedText = std::unique_ptr<gchar, GFreeDeleter>;
-
-struct GObjectDeleter {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-using OwnedAppInfo = std::unique_ptr<GDesktopAppInfo, GObjectDeleter>;
-
-Unexpected<Error> fail_with(GError* error) {
-    std::string message = error && error->message ? error->message : "unknown GIO error";
-    g_clear_error(&error);
-    return fail(std::move(message));
+Unexpected<Error> fail_with(const glib::Error& error) {
+    return fail(error && error->message ? error->message : "unknown GIO error");
 }
 
 // GIO opens URIs only, so a path travels as its file:// URI, which
@@ -33,34 +22,34 @@ Unexpected<Error> fail_with(GError* error) {
 Expected<std::string> uri_for(const std::string& target) {
     // Only a relative text can be a URL; "/a:b" is a path with a colon.
     if (!target.starts_with('/')) {
-        if (OwnedText scheme{g_uri_parse_scheme(target.c_str())}) return target;
+        if (glib::Text scheme{g_uri_parse_scheme(target.c_str())}) return target;
     }
     std::error_code failure;
     const std::filesystem::path path = std::filesystem::absolute(target, failure);
     if (failure) return fail(failure.message());
-    GError* error = nullptr;
-    OwnedText uri{g_filename_to_uri(path.c_str(), nullptr, &error)};
+    glib::Error error;
+    glib::Text uri{g_filename_to_uri(path.c_str(), nullptr, glib::out(error))};
     if (!uri) return fail_with(error);
     return std::string(uri.get());
 }
 
 Status launch_default(const std::string& uri) {
-    GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return fail_with(error);
+    glib::Error error;
+    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, glib::out(error))) return fail_with(error);
     return {};
 }
 
 Status launch_program(const std::string& program, const std::string& uri) {
     // A desktop ID is a bare file name; anything with a slash would only be
     // an attempt to reach an entry outside the applications folders.
-    OwnedAppInfo info;
+    glib::Owned<GDesktopAppInfo> info;
     if (!program.empty() && program.find('/') == std::string::npos) {
         info.reset(g_desktop_app_info_new((program + ".desktop").c_str()));
     }
     if (!info) return fail("Unable to find application named '" + program + "'");
     GList uris{const_cast<gchar*>(uri.c_str()), nullptr, nullptr};
-    GError* error = nullptr;
-    if (!g_app_info_launch_uris(G_APP_INFO(info.get()), &uris, nullptr, &error)) return fail_with(error);
+    glib::Error error;
+    if (!g_app_info_launch_uris(G_APP_INFO(info.get()), &uris, nullptr, glib::out(error))) return fail_with(error);
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "shell/gio/gio_relauncher.h"
 #include "shell/gio/nul_check.h"
+#include "shell/glib/glib_ptr.h"
 
 #include <glib.h>
 #include <sys/wait.h>
@@ -36,10 +37,8 @@ std::vector<gchar*> raw_pointers(std::vector<std::string>& argv) {
 // otherwise start with a disposition it never chose.
 void reset_child(gpointer) { std::signal(SIGPIPE, SIG_DFL); }
 
-Unexpected<Error> spawn_error(GError* error) {
-    std::string message = error->message;
-    g_error_free(error);
-    return fail(std::move(message));
+Unexpected<Error> spawn_error(const glib::Error& error) {
+    return fail(error && error->message ? error->message : "the program could not be started");
 }
 
 }  // namespace
@@ -48,9 +47,9 @@ Status GioRelauncher::relaunch(const std::filesystem::path& executable, const st
     auto argv = command_line(executable, arguments);
     if (!argv) return unexpected(argv.error());
     auto raw = raw_pointers(*argv);
-    GError* error = nullptr;
+    glib::Error error;
     const auto flags = static_cast<GSpawnFlags>(G_SPAWN_CHILD_INHERITS_STDIN);
-    if (!g_spawn_async(nullptr, raw.data(), nullptr, flags, reset_child, nullptr, nullptr, &error)) {
+    if (!g_spawn_async(nullptr, raw.data(), nullptr, flags, reset_child, nullptr, nullptr, glib::out(error))) {
         return spawn_error(error);
     }
     return {};
@@ -60,11 +59,11 @@ Expected<int> GioRelauncher::run(const std::filesystem::path& program, const std
     auto argv = command_line(program, arguments);
     if (!argv) return unexpected(argv.error());
     auto raw = raw_pointers(*argv);
-    GError* error = nullptr;
+    glib::Error error;
     int wait_status = 0;
     const auto flags = static_cast<GSpawnFlags>(G_SPAWN_CHILD_INHERITS_STDIN);
     if (!g_spawn_sync(nullptr, raw.data(), nullptr, flags, reset_child, nullptr, nullptr, nullptr, &wait_status,
-                      &error)) {
+                      glib::out(error))) {
         return spawn_error(error);
     }
     if (!WIFEXITED(wait_status)) return fail(program.string() + " did not exit normally");

@@ -1,5 +1,7 @@
 // The desktop's light or dark theme, as the window reports it to the page.
 
+#include "shell/glib/glib_ptr.h"
+#include "shell/glib/guarded.h"
 #include "shell/gtk/gtk_backend.h"
 
 namespace tessik::shell::gtk {
@@ -14,8 +16,8 @@ Theme desktop_theme() {
     gboolean prefer_dark = FALSE;
     gchar* name = nullptr;
     g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name, nullptr);
+    const glib::Text owned_name{name};
     std::string theme = name ? name : "";
-    g_free(name);
     for (auto& c : theme) c = static_cast<char>(g_ascii_tolower(c));
     const bool dark_name = theme.ends_with("-dark") || theme.ends_with(":dark");
     return prefer_dark || dark_name ? Theme::Dark : Theme::Light;
@@ -31,7 +33,9 @@ void GtkWindowImpl::follow_desktop_theme() {
     // must go with the window.
     for (const char* signal : {"notify::gtk-application-prefer-dark-theme", "notify::gtk-theme-name"}) {
         m_signals.connect(settings, signal,
-                          G_CALLBACK(+[](GObject*, GParamSpec*, GtkWindowImpl* window) { window->on_theme_setting(); }),
+                          G_CALLBACK(+[](GObject*, GParamSpec*, GtkWindowImpl* window) {
+                              glib::guarded("a theme change", [window] { window->on_theme_setting(); });
+                          }),
                           this);
     }
 }

@@ -2,6 +2,8 @@
 // handler decides where the file goes and hears how it ended.
 
 #include "base/log.h"
+#include "shell/glib/glib_ptr.h"
+#include "shell/glib/guarded.h"
 #include "shell/gtk/gtk_backend.h"
 #include "shell/sent_file_name.h"
 
@@ -29,43 +31,45 @@ std::string sent_file_name_of(WebKitDownload* download) {
     GHashTable* parameters = nullptr;
     SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
     if (headers && soup_message_headers_get_content_disposition(headers, nullptr, &parameters)) {
+        const glib::OwnedBy<GHashTable, g_hash_table_destroy> owned{parameters};
         const auto* name = static_cast<const char*>(g_hash_table_lookup(parameters, "filename"));
         disposition_name = name ? name : "";
-        g_hash_table_destroy(parameters);
     }
     std::optional<std::string> path;
     const char* uri = webkit_uri_response_get_uri(response);
-    if (GUri* address = uri ? g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr) : nullptr) {
-        path = g_uri_get_path(address);
-        g_uri_unref(address);
-    }
+    const glib::OwnedBy<GUri, g_uri_unref> address{uri ? g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr) : nullptr};
+    if (address) path = g_uri_get_path(address.get());
     return sent_file_name(disposition_name, path ? std::optional<std::string_view>(*path) : std::nullopt);
 }
 
-// Anything but a file path cancels: a refusal, or a destination that is
-// not an absolute path, which has no file URI.
-gboolean decide_destination(WebKitDownload* download, const char* suggested, SharedContext* shared) {
-    DownloadContext& context = **shared;
+// false when the download is not to go anywhere.
+bool place_download(WebKitDownload* download, const char* suggested, DownloadContext& context) {
     DownloadEvent event;
     event.kind = DownloadEvent::Kind::Requested;
     event.url = context.url;
     event.suggested_file_name = suggested ? suggested : "";
     event.sent_file_name = sent_file_name_of(download);
+    if (!context.handler(event)) return false;
     // A file name with "#" or "%" must name that file, not a fragment or an
     // escape.
-    char* uri = context.handler(event) ? g_filename_to_uri(event.destination.c_str(), nullptr, nullptr) : nullptr;
-    if (!uri) {
-        webkit_download_cancel(download);
-        return TRUE;
-    }
+    const glib::Text uri{g_filename_to_uri(event.destination.c_str(), nullptr, nullptr)};
+    if (!uri) return false;
     webkit_download_set_allow_overwrite(download, FALSE);
-    webkit_download_set_destination(download, uri);
-    g_free(uri);
+    webkit_download_set_destination(download, uri.get());
+    return true;
+}
+
+// Anything but a file path cancels: a refusal, or a destination that is
+// not an absolute path, which has no file URI.
+gboolean decide_destination(WebKitDownload* download, const char* suggested, SharedContext* shared) {
+    const bool placed = glib::guarded("choosing a download's file", false, [&] {
+        return place_download(download, suggested, **shared);
+    });
+    if (!placed) webkit_download_cancel(download);
     return TRUE;
 }
 
-void note_failure(WebKitDownload*, GError* error, SharedContext* shared) {
-    DownloadContext& context = **shared;
+void remember_failure(GError* error, DownloadContext& context) {
     context.failure = error && error->message ? error->message : "unknown error";
     // A cancel is ours (a refused name) and needs no line; anything else
     // would leave the user wondering where the file went. The address stays
@@ -77,21 +81,25 @@ void note_failure(WebKitDownload*, GError* error, SharedContext* shared) {
     }
 }
 
-void report_finished(WebKitDownload* download, SharedContext* shared) {
-    const DownloadContext& context = **shared;
+void report_end(WebKitDownload* download, const DownloadContext& context) {
     DownloadEvent event;
     event.kind = DownloadEvent::Kind::Finished;
     event.url = context.url;
     if (const char* destination = webkit_download_get_destination(download)) {
-        if (char* path = g_filename_from_uri(destination, nullptr, nullptr)) {
-            event.destination = path;
-            g_free(path);
-        }
+        if (const glib::Text path{g_filename_from_uri(destination, nullptr, nullptr)}) event.destination = path.get();
     }
     event.success = !context.failure;
     event.cancelled = context.cancelled;
     if (context.failure) event.failure = *context.failure;
     (void)context.handler(event);
+}
+
+void note_failure(WebKitDownload*, GError* error, SharedContext* shared) {
+    glib::guarded("a failed download", [&] { remember_failure(error, **shared); });
+}
+
+void report_finished(WebKitDownload* download, SharedContext* shared) {
+    glib::guarded("a finished download", [&] { report_end(download, **shared); });
 }
 
 void connect_download(WebKitDownload* download, const char* signal, GCallback callback, const SharedContext& context) {

@@ -1,3 +1,5 @@
+#include "shell/glib/glib_ptr.h"
+#include "shell/glib/guarded.h"
 #include "shell/gtk/gtk_backend.h"
 
 namespace tessik::shell::gtk {
@@ -5,31 +7,42 @@ namespace tessik::shell::gtk {
 namespace {
 
 void show_about(GSimpleAction*, GVariant*, gpointer data) {
-    auto* about = static_cast<std::pair<std::string, std::string>*>(data);
-    show_about_panel(about->first, about->second);
+    glib::guarded("the About panel", [data] {
+        auto* about = static_cast<std::pair<std::string, std::string>*>(data);
+        show_about_panel(about->first, about->second);
+    });
 }
 
-void run_program_item(GSimpleAction*, GVariant*, gpointer data) { (*static_cast<std::function<void()>*>(data))(); }
+void run_program_item(GSimpleAction*, GVariant*, gpointer data) {
+    glib::guarded("a menu item", [data] { (*static_cast<std::function<void()>*>(data))(); });
+}
 
 // The item's action, "app.program-<n>", carrying its callback.
 std::string add_program_action(GApplication* application, const MenuItem& item, int number) {
     std::string name = "program-" + std::to_string(number);
-    GSimpleAction* action = g_simple_action_new(name.c_str(), nullptr);
+    glib::Owned<GSimpleAction> action{g_simple_action_new(name.c_str(), nullptr)};
     g_signal_connect_data(
-        action, "activate", G_CALLBACK(run_program_item), new std::function<void()>(item.on_chosen),
+        action.get(), "activate", G_CALLBACK(run_program_item), new std::function<void()>(item.on_chosen),
         [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); }, GConnectFlags(0));
-    g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(action));
-    g_object_unref(action);
+    g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(action.get()));
     return "app." + name;
 }
 
 void hide_all(GSimpleAction*, GVariant*, gpointer data) {
-    for (Window* window : static_cast<GtkShell*>(data)->windows()) (void)window->hide();
+    glib::guarded("Hide", [data] {
+        for (Window* window : static_cast<GtkShell*>(data)->windows()) (void)window->hide();
+    });
 }
 
-GtkWindowImpl* window_of(gpointer data) { return static_cast<GtkWindowImpl*>(data); }
+// Runs a window action's work on the window the action belongs to.
+template <class F>
+void on_window(gpointer data, F&& work) {
+    glib::guarded("a window action", [&] { work(*static_cast<GtkWindowImpl*>(data)); });
+}
 
-void edit(gpointer data, EditCommand command) { window_of(data)->execute_editing_command(command); }
+void edit(gpointer data, EditCommand command) {
+    on_window(data, [command](GtkWindowImpl& window) { window.execute_editing_command(command); });
+}
 
 }  // namespace
 
@@ -68,64 +81,62 @@ void show_about_panel(const std::string& name, const std::string& version) {
 
 void install_menu_bar(GtkShell& shell, const MenuBar& menu) {
     GApplication* application = G_APPLICATION(shell.application());
-    GMenu* bar = g_menu_new();
+    glib::Owned<GMenu> bar{g_menu_new()};
     int program_items = 0;
     for (const auto& submenu : menu.menus) {
-        GMenu* items = g_menu_new();
-        GMenu* section = g_menu_new();
+        glib::Owned<GMenu> items{g_menu_new()};
+        glib::Owned<GMenu> section{g_menu_new()};
         for (const auto& item : submenu.items) {
             if (item.kind == MenuItemKind::Separator) {
-                if (g_menu_model_get_n_items(G_MENU_MODEL(section)) > 0) {
-                    g_menu_append_section(items, nullptr, G_MENU_MODEL(section));
-                    g_object_unref(section);
-                    section = g_menu_new();
+                if (g_menu_model_get_n_items(G_MENU_MODEL(section.get())) > 0) {
+                    g_menu_append_section(items.get(), nullptr, G_MENU_MODEL(section.get()));
+                    section.reset(g_menu_new());
                 }
                 continue;
             }
             if (item.kind == MenuItemKind::Program) {
                 if (!item.on_chosen) continue;
                 std::string action = add_program_action(application, item, ++program_items);
-                g_menu_append(section, gtk_label(item.title).c_str(), action.c_str());
+                g_menu_append(section.get(), gtk_label(item.title).c_str(), action.c_str());
                 continue;
             }
             auto action = standard_action(item.kind);
             if (!action) continue;
-            g_menu_append(section, gtk_label(item.title).c_str(), action->action);
+            g_menu_append(section.get(), gtk_label(item.title).c_str(), action->action);
             if (action->accelerator) {
                 const char* accelerators[] = {action->accelerator, nullptr};
                 gtk_application_set_accels_for_action(shell.application(), action->action, accelerators);
             }
             if (item.kind == MenuItemKind::About) {
                 auto* about = new std::pair<std::string, std::string>{item.about_name, item.about_version};
-                GSimpleAction* about_action = g_simple_action_new("about", nullptr);
+                glib::Owned<GSimpleAction> about_action{g_simple_action_new("about", nullptr)};
                 g_signal_connect_data(
-                    about_action, "activate", G_CALLBACK(show_about), about,
+                    about_action.get(), "activate", G_CALLBACK(show_about), about,
                     [](gpointer data, GClosure*) { delete static_cast<std::pair<std::string, std::string>*>(data); },
                     GConnectFlags(0));
-                g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(about_action));
-                g_object_unref(about_action);
+                g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(about_action.get()));
             }
         }
-        if (g_menu_model_get_n_items(G_MENU_MODEL(section)) > 0) {
-            g_menu_append_section(items, nullptr, G_MENU_MODEL(section));
+        if (g_menu_model_get_n_items(G_MENU_MODEL(section.get())) > 0) {
+            g_menu_append_section(items.get(), nullptr, G_MENU_MODEL(section.get()));
         }
-        g_object_unref(section);
-        g_menu_append_submenu(bar, gtk_label(submenu.title).c_str(), G_MENU_MODEL(items));
-        g_object_unref(items);
+        g_menu_append_submenu(bar.get(), gtk_label(submenu.title).c_str(), G_MENU_MODEL(items.get()));
     }
 
     const GActionEntry app_actions[] = {
         {"hide", hide_all, nullptr, nullptr, nullptr, {}},
     };
     g_action_map_add_action_entries(G_ACTION_MAP(application), app_actions, G_N_ELEMENTS(app_actions), &shell);
-    gtk_application_set_menubar(shell.application(), G_MENU_MODEL(bar));
-    g_object_unref(bar);
+    gtk_application_set_menubar(shell.application(), G_MENU_MODEL(bar.get()));
 }
 
 void add_window_actions(GtkShell&, GtkWindowImpl& window) {
     const GActionEntry entries[] = {
-        {"close", [](GSimpleAction*, GVariant*, gpointer data) { (void)window_of(data)->request_close(); }, nullptr,
-         nullptr, nullptr, {}},
+        {"close",
+         [](GSimpleAction*, GVariant*, gpointer data) {
+             on_window(data, [](GtkWindowImpl& window) { (void)window.request_close(); });
+         },
+         nullptr, nullptr, nullptr, {}},
         {"undo", [](GSimpleAction*, GVariant*, gpointer data) { edit(data, EditCommand::Undo); }, nullptr, nullptr,
          nullptr, {}},
         {"redo", [](GSimpleAction*, GVariant*, gpointer data) { edit(data, EditCommand::Redo); }, nullptr, nullptr,
@@ -140,20 +151,25 @@ void add_window_actions(GtkShell&, GtkWindowImpl& window) {
          nullptr, nullptr, nullptr, {}},
         {"toggle-fullscreen",
          [](GSimpleAction*, GVariant*, gpointer data) {
-             auto* window = window_of(data);
-             (void)window->set_fullscreen(!window->is_fullscreen().value_or(false));
+             on_window(data, [](GtkWindowImpl& window) {
+                 (void)window.set_fullscreen(!window.is_fullscreen().value_or(false));
+             });
          },
          nullptr, nullptr, nullptr, {}},
-        {"minimize", [](GSimpleAction*, GVariant*, gpointer data) { (void)window_of(data)->minimize(); }, nullptr,
-         nullptr, nullptr, {}},
+        {"minimize",
+         [](GSimpleAction*, GVariant*, gpointer data) {
+             on_window(data, [](GtkWindowImpl& window) { (void)window.minimize(); });
+         },
+         nullptr, nullptr, nullptr, {}},
         {"zoom",
          [](GSimpleAction*, GVariant*, gpointer data) {
-             auto* window = window_of(data);
-             if (window->is_maximized().value_or(false)) {
-                 (void)window->unmaximize();
-             } else {
-                 (void)window->maximize();
-             }
+             on_window(data, [](GtkWindowImpl& window) {
+                 if (window.is_maximized().value_or(false)) {
+                     (void)window.unmaximize();
+                 } else {
+                     (void)window.maximize();
+                 }
+             });
          },
          nullptr, nullptr, nullptr, {}},
     };

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "shell/accelerator_key.h"
+#include "shell/glib/glib_ptr.h"
+#include "shell/glib/guarded.h"
 #include "shell/gtk/gtk_backend.h"
 
 namespace tessik::shell::gtk {
@@ -64,19 +66,17 @@ std::pair<guint, GdkModifierType> parse(const Accelerator& accelerator) {
 
 GtkWidget* icon_image(const RgbaImage& icon) {
     if (icon.width == 0 || icon.height == 0) return nullptr;
-    GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                                  static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
-    g_bytes_unref(bytes);
+    const glib::Bytes bytes{g_bytes_new(icon.rgba.data(), icon.rgba.size())};
+    const glib::Owned<GdkPixbuf> pixbuf{gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                                  static_cast<int>(icon.width),
+                                                                  static_cast<int>(icon.height),
+                                                                  static_cast<int>(icon.width * 4))};
     // Scaled into the size of a menu icon, its shape kept.
     const double scale = static_cast<double>(icon_size) / std::max(icon.width, icon.height);
     const int width = std::max(1, static_cast<int>(icon.width * scale));
     const int height = std::max(1, static_cast<int>(icon.height * scale));
-    GdkPixbuf* scaled = gdk_pixbuf_scale_simple(pixbuf, width, height, GDK_INTERP_BILINEAR);
-    g_object_unref(pixbuf);
-    GtkWidget* image = gtk_image_new_from_pixbuf(scaled);
-    g_object_unref(scaled);
-    return image;
+    const glib::Owned<GdkPixbuf> scaled{gdk_pixbuf_scale_simple(pixbuf.get(), width, height, GDK_INTERP_BILINEAR)};
+    return gtk_image_new_from_pixbuf(scaled.get());
 }
 
 // Puts the item's text (and icon) into a bare menu item; the label shows
@@ -109,12 +109,13 @@ void set_shortcut(GtkWidget* item, GtkAccelLabel* label, std::pair<guint, GdkMod
 }
 
 void choose(GtkWidget*, gpointer data) {
-    auto* choice = static_cast<Choice*>(data);
-    (*choice->on_activate)(choice->key);
+    glib::guarded("a page's menu item", [data] {
+        auto* choice = static_cast<Choice*>(data);
+        (*choice->on_activate)(choice->key);
+    });
 }
 
-void choose_standard(GtkWidget*, gpointer data) {
-    auto* choice = static_cast<StandardChoice*>(data);
+void activate_standard(const StandardChoice* choice) {
     // The page's About shows the page's own name and version.
     if (choice->item.kind == MenuItemKind::About) {
         show_about_panel(choice->item.about_name, choice->item.about_version);
@@ -127,6 +128,10 @@ void choose_standard(GtkWidget*, gpointer data) {
                               ? G_ACTION_GROUP(gtk_window_get_application(choice->window->gtk_window()))
                               : G_ACTION_GROUP(choice->window->gtk_window());
     g_action_group_activate_action(group, std::string(name.substr(4)).c_str(), nullptr);
+}
+
+void choose_standard(GtkWidget*, gpointer data) {
+    glib::guarded("a page's standard menu item", [data] { activate_standard(static_cast<StandardChoice*>(data)); });
 }
 
 void fill_shell(GtkMenuShell* shell, const std::vector<CustomMenuItem>& items, Build& build);

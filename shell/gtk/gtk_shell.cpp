@@ -5,6 +5,8 @@
 
 #include <csignal>
 
+#include "shell/glib/glib_ptr.h"
+#include "shell/glib/guarded.h"
 #include "shell/gtk/gtk_backend.h"
 #include "shell/launch_arguments.h"
 
@@ -13,16 +15,18 @@ namespace tessik::shell::gtk {
 namespace {
 
 gboolean run_dispatched(gpointer data) {
-    (*static_cast<std::function<void()>*>(data))();
+    glib::guarded("work run on the main thread", [data] { (*static_cast<std::function<void()>*>(data))(); });
     return G_SOURCE_REMOVE;
 }
 
 void free_dispatched(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
-void quit(GSimpleAction*, GVariant*, gpointer data) { static_cast<GtkShell*>(data)->request_exit(0); }
+void quit(GSimpleAction*, GVariant*, gpointer data) {
+    glib::guarded("Quit", [data] { static_cast<GtkShell*>(data)->request_exit(0); });
+}
 
 gboolean on_exit_signal(gpointer data) {
-    static_cast<GtkShell*>(data)->request_exit(0);
+    glib::guarded("the exit signal", [data] { static_cast<GtkShell*>(data)->request_exit(0); });
     return G_SOURCE_CONTINUE;
 }
 
@@ -37,13 +41,13 @@ GtkShell::GtkShell(int argc, char** argv, ShellOptions options)
     // application id, the entry's name and its StartupWMClass all agree.
     g_set_prgname(m_options.application_id.c_str());
     m_application = gtk_application_new(m_options.application_id.c_str(), G_APPLICATION_HANDLES_OPEN);
-    m_signals.connect(m_application, "startup", G_CALLBACK(+[](GtkShell* shell) { shell->on_startup(); }), this,
+    m_signals.connect(m_application, "startup", G_CALLBACK(+[](GtkShell* shell) { glib::guarded("the start", [shell] { shell->on_startup(); }); }), this,
                       G_CONNECT_SWAPPED);
-    m_signals.connect(m_application, "activate", G_CALLBACK(+[](GtkShell* shell) { shell->on_activate(); }), this,
+    m_signals.connect(m_application, "activate", G_CALLBACK(+[](GtkShell* shell) { glib::guarded("an activation", [shell] { shell->on_activate(); }); }), this,
                       G_CONNECT_SWAPPED);
     m_signals.connect(m_application, "open",
                       G_CALLBACK(+[](GApplication*, GFile** files, int count, const char*, GtkShell* shell) {
-                          shell->on_open(files, count);
+                          glib::guarded("opening URLs", [&] { shell->on_open(files, count); });
                       }),
                       this);
 }
@@ -105,11 +109,10 @@ void GtkShell::on_open(GFile** files, int count) {
     RunEvent event;
     event.kind = RunEvent::Kind::UrlsOpened;
     for (int i = 0; i < count; ++i) {
-        char* uri = g_file_get_uri(files[i]);
+        glib::Text uri{g_file_get_uri(files[i])};
         // Whatever else another process hands over (a file, a web page) is
         // not the program's to take.
-        if (uri && is_url_of(uri, m_url_schemes)) event.urls.emplace_back(uri);
-        g_free(uri);
+        if (uri && is_url_of(uri.get(), m_url_schemes)) event.urls.emplace_back(uri.get());
     }
     if (!event.urls.empty()) send(event);
 }
@@ -235,16 +238,14 @@ Expected<bool> GtkShell::quit_running_instance() {
     GApplication* application = G_APPLICATION(m_application);
     g_application_set_flags(application,
                             GApplicationFlags(g_application_get_flags(application) | G_APPLICATION_IS_LAUNCHER));
-    GError* error = nullptr;
-    if (!g_application_register(application, nullptr, &error)) {
+    glib::Error error;
+    if (!g_application_register(application, nullptr, glib::out(error))) {
         // A launcher's registration looks the running instance up; nobody
         // owning the name means there is none.
-        const bool none_running = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
-                                  g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
-        std::string message = error->message;
-        g_error_free(error);
+        const bool none_running = g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+                                  g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
         if (none_running) return false;
-        return fail("cannot reach the running instance: " + message);
+        return fail(std::string("cannot reach the running instance: ") + error->message);
     }
     // Without a session bus no instance can be reached, nor could one run
     // as the single instance.
@@ -255,10 +256,8 @@ Expected<bool> GtkShell::quit_running_instance() {
     g_action_group_activate_action(G_ACTION_GROUP(application), "quit", nullptr);
     // The request only leaves with the next write to the bus; this process
     // ends right after.
-    if (!g_dbus_connection_flush_sync(g_application_get_dbus_connection(application), nullptr, &error)) {
-        std::string message = error->message;
-        g_error_free(error);
-        return fail("cannot reach the running instance: " + message);
+    if (!g_dbus_connection_flush_sync(g_application_get_dbus_connection(application), nullptr, glib::out(error))) {
+        return fail(std::string("cannot reach the running instance: ") + error->message);
     }
     return true;
 }

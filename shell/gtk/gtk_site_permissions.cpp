@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "shell/glib/glib_ptr.h"
+#include "shell/glib/guarded.h"
 #include "shell/gtk/gtk_backend.h"
 
 namespace tessik::shell::gtk {
@@ -16,26 +18,25 @@ namespace {
 // refused when the last reference goes, so the page's promise settles.
 class PendingRequest {
 public:
-    explicit PendingRequest(WebKitPermissionRequest* request) : m_request(WEBKIT_PERMISSION_REQUEST(g_object_ref(request))) {}
+    explicit PendingRequest(WebKitPermissionRequest* request) : m_request(glib::retain(request)) {}
     PendingRequest(const PendingRequest&) = delete;
     PendingRequest& operator=(const PendingRequest&) = delete;
     ~PendingRequest() {
-        if (!m_answered) webkit_permission_request_deny(m_request);
-        g_object_unref(m_request);
+        if (!m_answered) webkit_permission_request_deny(m_request.get());
     }
 
     void answer(bool granted) {
         if (m_answered) return;
         m_answered = true;
         if (granted) {
-            webkit_permission_request_allow(m_request);
+            webkit_permission_request_allow(m_request.get());
         } else {
-            webkit_permission_request_deny(m_request);
+            webkit_permission_request_deny(m_request.get());
         }
     }
 
 private:
-    WebKitPermissionRequest* m_request;
+    glib::Owned<WebKitPermissionRequest> m_request;
     bool m_answered = false;
 };
 
@@ -89,7 +90,8 @@ void GtkWindowImpl::ask_user(const UserQuestion& question, std::function<void(bo
     using Answer = std::function<void(bool)>;
     g_signal_connect_data(
         dialog, "response", G_CALLBACK(+[](GtkDialog* shown, gint response, gpointer data) {
-            (*static_cast<Answer*>(data))(response == GTK_RESPONSE_ACCEPT);
+            glib::guarded("an answer to a question",
+                          [&] { (*static_cast<Answer*>(data))(response == GTK_RESPONSE_ACCEPT); });
             gtk_widget_destroy(GTK_WIDGET(shown));
         }),
         new Answer(std::move(answer)), [](gpointer data, GClosure*) { delete static_cast<Answer*>(data); },

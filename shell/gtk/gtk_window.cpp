@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/glib/glib_ptr.h"
+#include "shell/glib/guarded.h"
 #include "shell/gtk/gtk_backend.h"
 
 namespace tessik::shell::gtk {
@@ -57,18 +59,17 @@ void GtkWindowImpl::create_frame() {
     apply_size_limits();
     const auto& icon = m_shell.options().window_icon_rgba;
     if (icon.size() == 32 * 32 * 4) {
-        GBytes* bytes = g_bytes_new(icon.data(), icon.size());
-        GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4);
-        gtk_window_set_icon(m_window, pixbuf);
-        g_object_unref(pixbuf);
-        g_bytes_unref(bytes);
+        glib::Bytes bytes{g_bytes_new(icon.data(), icon.size())};
+        glib::Owned<GdkPixbuf> pixbuf{
+            gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4)};
+        gtk_window_set_icon(m_window, pixbuf.get());
     }
 }
 
 void GtkWindowImpl::connect_window_signals() {
     m_signals.connect(m_window, "delete-event",
                       G_CALLBACK(+[](GtkWidget*, GdkEvent*, GtkWindowImpl* window) -> gboolean {
-                          return window->on_delete();
+                          return glib::guarded("a close request", FALSE, [window] { return window->on_delete(); });
                       }),
                       this);
     // GtkWindow's own handler stops the emission, so a handler connected
@@ -76,33 +77,36 @@ void GtkWindowImpl::connect_window_signals() {
     // the event, as the window has not taken it yet.
     m_signals.connect(m_window, "configure-event",
                       G_CALLBACK(+[](GtkWidget*, GdkEventConfigure* event, GtkWindowImpl* window) -> gboolean {
-                          window->on_configure(*event);
+                          glib::guarded("a window move or resize", [&] { window->on_configure(*event); });
                           return FALSE;
                       }),
                       this);
     m_signals.connect(m_window, "window-state-event",
                       G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, GtkWindowImpl* window) -> gboolean {
-                          window->on_window_state(event->new_window_state);
+                          glib::guarded("a window state change",
+                                        [&] { window->on_window_state(event->new_window_state); });
                           return FALSE;
                       }),
                       this);
     m_signals.connect(m_window, "key-press-event",
                       G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, GtkWindowImpl* window) -> gboolean {
-                          return window->on_key_press(*event);
+                          return glib::guarded("a key press", FALSE, [&] { return window->on_key_press(*event); });
                       }),
                       this);
     m_signals.connect(m_window, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, GtkWindowImpl* window) {
-                          window->on_focus(true);
+                          glib::guarded("a focus change", [window] { window->on_focus(true); });
                           return FALSE;
                       }),
                       this);
     m_signals.connect(m_window, "focus-out-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, GtkWindowImpl* window) {
-                          window->on_focus(false);
+                          glib::guarded("a focus change", [window] { window->on_focus(false); });
                           return FALSE;
                       }),
                       this);
     m_signals.connect(m_window, "notify::scale-factor",
-                      G_CALLBACK(+[](GObject*, GParamSpec*, GtkWindowImpl* window) { window->on_scale_factor(); }),
+                      G_CALLBACK(+[](GObject*, GParamSpec*, GtkWindowImpl* window) {
+                          glib::guarded("a scale change", [window] { window->on_scale_factor(); });
+                      }),
                       this);
 }
 

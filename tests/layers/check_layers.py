@@ -24,8 +24,10 @@ ALLOWED = {
     "shell/macos": ["base", "web", "shell"],
     # Backends: GTK and GIO only from the program's entry, the fake only from tests.
     "shell/fake": ["base", "web", *PORTABLE_SHELL],
-    "shell/gtk": ["base", "web", *PORTABLE_SHELL],
-    "shell/gio": ["base", "web", *PORTABLE_SHELL],
+    # Owners and the exception guard for GLib's C callbacks, shared by both backends.
+    "shell/glib": ["base"],
+    "shell/gtk": ["base", "web", *PORTABLE_SHELL, "shell/glib"],
+    "shell/gio": ["base", "web", *PORTABLE_SHELL, "shell/glib"],
     "permissions": ["base", "web"],
     "bridge": ["base", "web", "permissions", *PORTABLE_SHELL],
     "main_window": ["base", "web", "permissions", "bridge", *PORTABLE_SHELL],
@@ -55,7 +57,7 @@ def layer_of(path):
     parts = path.split("/")
     testing = "tests" in parts[:-1] or parts[0] == "fuzz"
     top = parts[0]
-    if top == "shell" and len(parts) > 2 and parts[1] in ("macos", "fake", "gtk", "gio"):
+    if top == "shell" and len(parts) > 2 and parts[1] in ("macos", "fake", "gtk", "gio", "glib"):
         return "shell/" + parts[1], testing
     if top == "base" and len(parts) > 2 and parts[1] == "testing":
         return "base/testing", True
