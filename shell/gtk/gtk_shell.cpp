@@ -41,10 +41,13 @@ GtkShell::GtkShell(int argc, char** argv, ShellOptions options)
     // application id, the entry's name and its StartupWMClass all agree.
     g_set_prgname(m_options.application_id.c_str());
     m_application = gtk_application_new(m_options.application_id.c_str(), G_APPLICATION_HANDLES_OPEN);
-    m_signals.connect(m_application, "startup", G_CALLBACK(+[](GtkShell* shell) { glib::guarded("the start", [shell] { shell->on_startup(); }); }), this,
-                      G_CONNECT_SWAPPED);
-    m_signals.connect(m_application, "activate", G_CALLBACK(+[](GtkShell* shell) { glib::guarded("an activation", [shell] { shell->on_activate(); }); }), this,
-                      G_CONNECT_SWAPPED);
+    m_signals.connect(m_application, "startup",
+                      G_CALLBACK(+[](GtkShell* shell) { glib::guarded("the start", [shell] { shell->on_startup(); }); }),
+                      this, G_CONNECT_SWAPPED);
+    m_signals.connect(m_application, "activate", G_CALLBACK(+[](GtkShell* shell) {
+                          glib::guarded("an activation", [shell] { shell->on_activate(); });
+                      }),
+                      this, G_CONNECT_SWAPPED);
     m_signals.connect(m_application, "open",
                       G_CALLBACK(+[](GApplication*, GFile** files, int count, const char*, GtkShell* shell) {
                           glib::guarded("opening URLs", [&] { shell->on_open(files, count); });
