@@ -1,5 +1,8 @@
+#include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "app/build_settings.h"
@@ -8,8 +11,9 @@
 #include "app/startup.h"
 #include "base/home_dir.h"
 #include "shell/gio/dbus_file_manager.h"
+#include "shell/gio/dbus_notifier.h"
 #include "shell/gio/gio_relauncher.h"
-#include "shell/gio/libnotify_notifier.h"
+#include "shell/gio/main_context.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/user_dirs.h"
 #include "web/url.h"
@@ -50,20 +54,39 @@ constexpr const char* product = tessik::app::build::product_name;
 // above the shell follows from this one value.
 constexpr tessik::shell::Platform platform = tessik::shell::Platform::Linux;
 
+// How long the desktop's services may take to answer on the session bus.
+// A developer build takes another bound from the environment, so that the
+// end-to-end tests can act while a call still hangs, or see it time out
+// soon; a value that is not a whole number of milliseconds from 100 to
+// 600000 is ignored.
+std::chrono::milliseconds bus_call_timeout() {
+    constexpr auto fallback = tessik::shell::gio::bus_call_timeout;
+    if (!tessik::app::build::developer_build) return fallback;
+    const char* text = std::getenv("TESSIK_TEST_BUS_TIMEOUT_MS");
+    if (!text) return fallback;
+    long milliseconds = 0;
+    const char* end = text + std::strlen(text);
+    auto [stopped, error] = std::from_chars(text, end, milliseconds);
+    if (error != std::errc() || stopped != end || milliseconds < 100 || milliseconds > 600000) return fallback;
+    return std::chrono::milliseconds(milliseconds);
+}
+
 // The desktop as the services reach it on this platform.
 tessik::bridge::DesktopAccess desktop_access(const tessik::app::BuildSettings& settings) {
     namespace shell = tessik::shell;
     tessik::bridge::DesktopAccess access;
     access.launcher = tessik::app::system_launcher(platform);
+    const auto timeout = bus_call_timeout();
     // The file manager falls back to the launcher, which it must not outlive.
     access.file_manager = std::shared_ptr<shell::FileManager>(
-        new shell::gio::DbusFileManager(*access.launcher),
+        new shell::gio::DbusFileManager(*access.launcher, timeout),
         [launcher = access.launcher](shell::FileManager* manager) { delete manager; });
     // Every notification carries the program's own icon, whatever the page asks.
     shell::gio::NotificationIcon icon{32, 32, {tessik::app::embedded::default_window_icon,
                                                tessik::app::embedded::default_window_icon +
                                                    tessik::app::embedded::default_window_icon_size}};
-    access.notifier = std::make_shared<shell::gio::LibnotifyNotifier>(product, settings.identifier, std::move(icon));
+    access.notifier =
+        std::make_shared<shell::gio::DbusNotifier>(product, settings.identifier, std::move(icon), timeout);
     access.autostart = tessik::app::login_item_store(platform, product);
     access.relauncher = std::make_shared<shell::gio::GioRelauncher>();
     return access;
@@ -80,6 +103,9 @@ int main(int argc, char** argv) {
     desktop.downloads_folder = tessik::shell::user_download_dir;
     desktop.engine_version = tessik::shell::gtk::engine_version();
     int code = tessik::app::run_program(*shell, platform, settings, std::move(desktop));
+    // A thread still waiting for the main loop (a notification on its way)
+    // gives up now instead of holding the exit.
+    tessik::shell::gio::end_main_context_calls();
     // Everything worth keeping was saved when the loop reported its exit. A
     // page command still running on a worker may be waiting for the main
     // thread, which no longer turns; tearing the shell down would wait for

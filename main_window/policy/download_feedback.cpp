@@ -39,9 +39,14 @@ void DownloadFeedback::finished(const shell::DownloadEvent& event) {
         notification.title = name.empty() ? "A download failed" : name + " was not downloaded";
         notification.body = event.failure.empty() ? "The download failed." : event.failure;
     }
-    if (auto posted = m_services.notifier->post(notification, std::move(on_response)); !posted)
-        base::program_log().write(base::LogLevel::Warning,
-                                  "cannot tell that a download finished: " + posted.error().message);
+    // Posting waits for the notification daemon, which the main thread
+    // never does.
+    m_executor.spawn_blocking([notifier = m_services.notifier, notification = std::move(notification),
+                               on_response = std::move(on_response)]() mutable {
+        if (auto posted = notifier->post(notification, std::move(on_response)); !posted)
+            base::program_log().write(base::LogLevel::Warning,
+                                      "cannot tell that a download finished: " + posted.error().message);
+    });
 }
 
 void DownloadFeedback::answer(const DownloadFeedbackServices& services, shell::Executor& executor,

@@ -24,8 +24,9 @@ inline constexpr const char* download_reveal_action = "show-in-folder";
 
 class DownloadFeedback {
 public:
-    // The executor runs what an answer asks of the desktop, which may
-    // block, so the main thread never waits on another program.
+    // The executor posts the notices and runs what an answer asks of the
+    // desktop, both of which may block, so the main thread never waits on
+    // another program.
     DownloadFeedback(DownloadFeedbackServices services, shell::Executor& executor);
 
     // For a Finished event, on the main thread; other events are ignored.

@@ -52,15 +52,18 @@ bridge::Plugin make_notification_plugin(NotificationSettings settings) {
         return {};
     };
 
-    // Returns once a background task has the notification: the page's
-    // promise settles before the notification shows, whatever then happens
-    // to it.
-    plugin.commands["notify"] = [service](CommandContext& context) -> CommandResult {
-        auto data = parsed_argument(context, "options", NotificationData::parse);
-        if (!data) return unexpected(data.error());
-        service->notify(*data, context.shell().executor());
-        return bridge::null_result();
-    };
+    // Settles once the desktop has taken the notification or refused it,
+    // within the notifier's bounded wait: a notification that was not
+    // shown is never reported as shown. The wait is on the blocking pool,
+    // away from the page's other commands.
+    plugin.commands["notify"] = bridge::Command(
+        [service](CommandContext& context) -> CommandResult {
+            auto data = parsed_argument(context, "options", NotificationData::parse);
+            if (!data) return unexpected(data.error());
+            if (auto posted = service->notify(*data); !posted) return unexpected(posted.error());
+            return bridge::null_result();
+        },
+        bridge::RunsOn::Blocking);
     // The desktop shows every application's notifications unasked.
     plugin.commands["request_permission"] = [](CommandContext&) -> CommandResult {
         return bridge::Payload{Json("granted")};

@@ -45,7 +45,7 @@ void NotificationService::attach(std::shared_ptr<shell::Notifier> notifier, cons
     m_log = &log;
 }
 
-void NotificationService::notify(const NotificationData& data, shell::Executor& executor) {
+Status NotificationService::notify(const NotificationData& data) {
     shell::Notification notification;
     // A key of its own for each: a page's `id` names no notification to
     // replace, and two notifications may share it.
@@ -60,24 +60,21 @@ void NotificationService::notify(const NotificationData& data, shell::Executor& 
         }
         payload = data.echo();
     }
-    auto on_response = response_handler(m_state, m_settings.bring_forward, std::move(payload));
-    executor.spawn_blocking([self = shared_from_this(), notification = std::move(notification),
-                             on_response = std::move(on_response)]() mutable {
-        self->post(notification, std::move(on_response));
-    });
+    return post(notification, response_handler(m_state, m_settings.bring_forward, std::move(payload)));
 }
 
-void NotificationService::post(const shell::Notification& notification,
-                               shell::Notifier::ResponseHandler on_response) {
+Status NotificationService::post(const shell::Notification& notification,
+                                 shell::Notifier::ResponseHandler on_response) {
     Status posted = m_notifier ? m_notifier->post(notification, std::move(on_response))
                                : fail("this desktop offers no notifications");
     if (posted) {
         m_failing = false;
-        return;
+        return posted;
     }
     if (!m_failing.exchange(true)) {
         m_log->write(base::LogLevel::Error, "cannot show a notification: " + posted.error().message);
     }
+    return fail("cannot show the notification: " + posted.error().message);
 }
 
 }  // namespace tessik::services::notification

@@ -1,9 +1,10 @@
 #pragma once
 
 // Posting the page's notifications and reporting the user's answers. A
-// notification is handed to a background task that posts it and ends; the
-// answer arrives later on the main thread, so no thread waits for the user
-// however many notifications are shown.
+// notification is posted by the command's own thread of the blocking pool,
+// which waits only until the desktop has taken or refused it (a bounded
+// time); the answer arrives later on the main thread, so no thread waits
+// for the user however many notifications are shown.
 
 #include <atomic>
 #include <cstdint>
@@ -16,7 +17,6 @@
 #include "services/notification/notification_data.h"
 #include "services/notification/notification_state.h"
 #include "shell/desktop.h"
-#include "shell/executor.h"
 
 namespace tessik::services::notification {
 
@@ -41,7 +41,7 @@ bool waits_for_response(const NotificationState& state);
 // The sound theme name for the page's sound; nothing plays no sound.
 std::optional<std::string> sound_theme_name(const std::optional<std::string>& page_sound);
 
-class NotificationService : public std::enable_shared_from_this<NotificationService> {
+class NotificationService {
 public:
     explicit NotificationService(NotificationSettings settings);
 
@@ -50,12 +50,14 @@ public:
 
     NotificationState& state() { return *m_state; }
 
-    // Builds the notification and hands it to a task on executor's blocking
-    // pool; returns at once. A failure to post leaves a line in the log.
-    void notify(const NotificationData& data, shell::Executor& executor);
+    // Builds the notification and posts it; returns once the desktop has
+    // taken or refused it. Not for the main thread: the desktop may take a
+    // while. A failure is the caller's to report, and leaves a line in the
+    // log.
+    Status notify(const NotificationData& data);
 
 private:
-    void post(const shell::Notification& notification, shell::Notifier::ResponseHandler on_response);
+    Status post(const shell::Notification& notification, shell::Notifier::ResponseHandler on_response);
 
     NotificationSettings m_settings;
     std::shared_ptr<NotificationState> m_state = std::make_shared<NotificationState>();

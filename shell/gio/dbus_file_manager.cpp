@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "shell/gio/bus_call.h"
+#include "shell/gio/bus_failure.h"
+
 namespace tessik::shell::gio {
 
 namespace {
@@ -24,26 +27,33 @@ Expected<std::vector<std::string>> file_uris(const std::vector<std::filesystem::
     return uris;
 }
 
-Status show_items(const std::vector<std::string>& uris) {
+// How a ShowItems call ended.
+enum class Shown { yes, not_answered, nobody_there };
+
+struct ShowResult {
+    Shown shown = Shown::yes;
+    std::string failure;
+};
+
+ShowResult show_items(const std::vector<std::string>& uris, std::chrono::milliseconds timeout) {
     GError* error = nullptr;
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (!bus) {
-        std::string message = error->message;
-        g_error_free(error);
-        return fail(std::move(message));
-    }
+    if (!bus) return {Shown::nobody_there, bus_failure_text(error, "the session bus", timeout)};
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE("as"));
     for (const auto& uri : uris) g_variant_builder_add(&builder, "s", uri.c_str());
     // The empty startup id lets the file manager raise its window itself.
     GVariant* reply = g_dbus_connection_call_sync(
         bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-        "ShowItems", g_variant_new("(ass)", &builder, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+        "ShowItems", g_variant_new("(ass)", &builder, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, timeout_msec(timeout),
+        nullptr, &error);
     g_object_unref(bus);
     if (!reply) {
-        std::string message = error->message;
-        g_error_free(error);
-        return fail(std::move(message));
+        // A file manager that is there but silent would most likely be the
+        // one the folders open in too: that is no fallback.
+        const Shown shown = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ? Shown::not_answered
+                                                                                    : Shown::nobody_there;
+        return {shown, bus_failure_text(error, "the file manager", timeout)};
     }
     g_variant_unref(reply);
     return {};
@@ -51,12 +61,27 @@ Status show_items(const std::vector<std::string>& uris) {
 
 }  // namespace
 
-DbusFileManager::DbusFileManager(Launcher& fallback) : m_fallback(fallback) {}
+DbusFileManager::DbusFileManager(Launcher& fallback, std::chrono::milliseconds call_timeout)
+    : m_fallback(fallback), m_timeout(call_timeout) {}
 
 Status DbusFileManager::reveal(const std::vector<std::filesystem::path>& items) {
     auto uris = file_uris(items);
     if (!uris) return unexpected(uris.error());
-    if (uris->empty() || show_items(*uris)) return {};
+    if (uris->empty()) return {};
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_waiting >= max_waiting_reveals) {
+            return fail("the file manager has not answered the requests before this one yet");
+        }
+        ++m_waiting;
+    }
+    ShowResult result = show_items(*uris, m_timeout);
+    {
+        std::lock_guard lock(m_mutex);
+        --m_waiting;
+    }
+    if (result.shown == Shown::yes) return {};
+    if (result.shown == Shown::not_answered) return fail(std::move(result.failure));
 
     std::vector<std::filesystem::path> folders;
     for (const auto& item : items) {

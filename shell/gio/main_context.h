@@ -1,33 +1,47 @@
 #pragma once
 
-#include <glib.h>
-
+#include <chrono>
 #include <functional>
-#include <future>
+#include <optional>
+#include <utility>
+
+#include "base/expected.h"
 
 namespace tessik::shell::gio {
 
-// Runs work in GLib's default main context and returns its result: at once
-// when the caller owns that context or can take it, otherwise once the
-// main loop gets to it. Objects whose signals arrive on the main loop are
-// then only ever touched from there.
+// Called by what finishes a piece of work begun on the main context.
+using Finish = std::function<void()>;
+
+// Runs start in GLib's default main context and waits until what it began
+// calls finish there: at once when the caller owns that context or can take
+// it (nobody runs the main loop), otherwise once the main loop gets to it.
+// Objects whose signals arrive on the main loop are then only ever touched
+// from there. finish may be called after the wait has given up; it then
+// does nothing.
+//
+// Fails, rather than waiting, once the main loop has ended (see
+// end_main_context_calls), when limit passes first, and when the caller is
+// the main loop itself and start did not finish at once: waiting there
+// would stop every window.
+Status await_on_main_context(const std::function<void(Finish)>& start,
+                             std::optional<std::chrono::milliseconds> limit = std::nullopt);
+
+// Runs work in the main context as await_on_main_context does and returns
+// its result.
 template <class T>
-T on_main_context(std::function<T()> work) {
-    struct Call {
-        std::function<T()> work;
-        std::promise<T> result;
-    };
-    Call call{std::move(work), {}};
-    auto done = call.result.get_future();
-    g_main_context_invoke(
-        nullptr,
-        [](gpointer data) -> gboolean {
-            auto* call = static_cast<Call*>(data);
-            call->result.set_value(call->work());
-            return G_SOURCE_REMOVE;
-        },
-        &call);
-    return done.get();
+Expected<T> on_main_context(std::function<T()> work) {
+    std::optional<T> result;
+    Status ran = await_on_main_context([&](const Finish& finish) {
+        result.emplace(work());
+        finish();
+    });
+    if (!ran) return unexpected(ran.error());
+    return std::move(*result);
 }
+
+// The main loop has ended and will not run again: calls still waiting for
+// it fail now, and later ones at once. The program calls it once its loop
+// has returned.
+void end_main_context_calls();
 
 }  // namespace tessik::shell::gio

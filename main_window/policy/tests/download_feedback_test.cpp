@@ -23,6 +23,13 @@ protected:
         return event;
     }
 
+    // As the web view reports it, on the main thread, and then the notice
+    // posted by the executor.
+    void report(const shell::DownloadEvent& event) {
+        feedback.finished(event);
+        executor.run_pending();
+    }
+
     NotificationResponse action(const std::string& id) {
         return {NotificationResponse::Kind::action, id};
     }
@@ -36,6 +43,10 @@ protected:
 
 TEST_F(Feedback, AFinishedDownloadOffersToOpenItOrShowItInItsFolder) {
     feedback.finished(finished(true, "/home/u/Downloads/report (1).pdf"));
+    // Posted off the main thread: the daemon may be slow to take it.
+    EXPECT_TRUE(notifier->posted.empty());
+    EXPECT_EQ(executor.spawned_blocking, 1u);
+    executor.run_pending();
     ASSERT_EQ(notifier->posted.size(), 1u);
     const auto& shown = notifier->posted[0].notification;
     EXPECT_EQ(shown.title, "report (1).pdf downloaded");
@@ -50,7 +61,7 @@ TEST_F(Feedback, AFinishedDownloadOffersToOpenItOrShowItInItsFolder) {
     EXPECT_EQ(files->revealed, (std::vector<std::vector<std::filesystem::path>>{{"/home/u/Downloads/report (1).pdf"}}));
     EXPECT_TRUE(launcher->opened.empty());
 
-    feedback.finished(finished(true, "/home/u/Downloads/b.txt"));
+    report(finished(true, "/home/u/Downloads/b.txt"));
     const auto& second = notifier->posted[1].notification;
     EXPECT_NE(second.id, shown.id) << "a second download must not replace the first's notification";
     ASSERT_TRUE(notifier->respond(second.id, action(second.actions[0].id)));
@@ -61,23 +72,23 @@ TEST_F(Feedback, AFinishedDownloadOffersToOpenItOrShowItInItsFolder) {
 
 TEST_F(Feedback, AClickOrDismissAsksNothingOfTheDesktop) {
     for (auto kind : {NotificationResponse::Kind::clicked, NotificationResponse::Kind::dismissed}) {
-        feedback.finished(finished(true, "/home/u/Downloads/a.txt"));
+        report(finished(true, "/home/u/Downloads/a.txt"));
         ASSERT_TRUE(notifier->respond(notifier->posted.back().notification.id, {kind, ""}));
     }
     // An action id the notification never offered.
-    feedback.finished(finished(true, "/home/u/Downloads/c.txt"));
+    report(finished(true, "/home/u/Downloads/c.txt"));
     ASSERT_TRUE(notifier->respond(notifier->posted.back().notification.id, action("default")));
     EXPECT_EQ(executor.pending(), 0u);
 }
 
 TEST_F(Feedback, AFailedDownloadSaysWhyAndACancelledOneNothing) {
-    feedback.finished(finished(false, "/home/u/Downloads/report.pdf", "Connection reset"));
-    feedback.finished(finished(false, "", "Disk full"));
+    report(finished(false, "/home/u/Downloads/report.pdf", "Connection reset"));
+    report(finished(false, "", "Disk full"));
     auto cancelled = finished(false, "/home/u/Downloads/other.pdf");
     cancelled.cancelled = true;
-    feedback.finished(cancelled);
+    report(cancelled);
     shell::DownloadEvent requested;
-    feedback.finished(requested);
+    report(requested);
 
     ASSERT_EQ(notifier->posted.size(), 2u);
     EXPECT_EQ(notifier->posted[0].notification.title, "report.pdf was not downloaded");
@@ -95,10 +106,10 @@ TEST_F(Feedback, ARefusalOfTheDesktopIsLogged) {
     std::vector<std::string> log;
     base::program_log().redirect([&](const std::string& line) { log.push_back(line); });
     notifier->failure = Error{"no daemon"};
-    feedback.finished(finished(true, "/home/u/Downloads/a.txt"));
+    report(finished(true, "/home/u/Downloads/a.txt"));
     notifier->failure.reset();
     files->failure = Error{"no file manager"};
-    feedback.finished(finished(true, "/home/u/Downloads/a.txt"));
+    report(finished(true, "/home/u/Downloads/a.txt"));
     ASSERT_TRUE(notifier->respond(notifier->posted.back().notification.id, action(download_reveal_action)));
     executor.run_pending();
     base::program_log().redirect(base::standard_error_sink());

@@ -53,6 +53,7 @@ TEST(WebContentHandlers, CarryTheSettingsToEachHandler) {
     event.kind = shell::DownloadEvent::Kind::Finished;
     event.success = true;
     EXPECT_TRUE(handlers.on_download(event));
+    executor.run_pending();
     ASSERT_EQ(notifier->posted.size(), 1u);
     EXPECT_EQ(notifier->posted[0].notification.title, "r.pdf downloaded");
 

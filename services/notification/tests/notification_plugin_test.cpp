@@ -62,12 +62,11 @@ protected:
         return std::get<Json>(*result);
     }
 
-    // Sends notify and lets the background task post it; the key the
-    // notification was posted under.
+    // Sends notify, which posts it; the key the notification was posted
+    // under.
     std::string notify(Json options) {
         const std::size_t before = notifier->posted.size();
         EXPECT_EQ(answer("notify", {{"options", std::move(options)}}), Json(nullptr));
-        shell.executor().run_pending();
         if (notifier->posted.size() != before + 1) {
             ADD_FAILURE() << "nothing was posted";
             return {};
@@ -195,9 +194,8 @@ TEST_F(NotificationPlugin, AnswersGoToEveryListenerInOrderAndEchoTheData) {
     const std::string clicked = notify(sent);
     const std::string chosen = notify(sent);
     const std::string closed = notify(sent);
-    // Nothing waits on a thread meanwhile: every posting task has ended.
+    // Nothing waits on a thread meanwhile: each command has returned.
     EXPECT_EQ(shell.executor().pending(), 0u);
-    EXPECT_EQ(shell.executor().spawned_blocking, 3u);
 
     ASSERT_TRUE(notifier->respond(closed, {Kind::dismissed, {}}));
     ASSERT_TRUE(notifier->respond(chosen, {Kind::action, "yes"}));
@@ -336,13 +334,13 @@ TEST_F(NotificationPlugin, MalformedArgumentsAreRefusedWithTheArgumentMessage) {
     EXPECT_TRUE(notifier->posted.empty());
 }
 
-TEST_F(NotificationPlugin, NotifyAnswersBeforeThePostAndRemoveActiveChangesNothing) {
+TEST_F(NotificationPlugin, NotifyAnswersOnceThePostedAndRemoveActiveChangesNothing) {
     listen("actionPerformed", 3);
+    // It waits for the desktop, so it runs away from the page's other
+    // commands.
+    EXPECT_EQ(plugin.commands.at("notify").runs_on, bridge::RunsOn::Blocking);
     ASSERT_EQ(answer("notify", {{"options", {{"title", "later"}}}}), Json(nullptr));
-    // The page has its answer; the notification is still with the task.
-    EXPECT_TRUE(notifier->posted.empty());
-    EXPECT_EQ(shell.executor().spawned_blocking, 1u);
-    shell.executor().run_pending();
+    // The page has its answer once the desktop has the notification.
     ASSERT_EQ(notifier->posted.size(), 1u);
 
     EXPECT_EQ(answer("remove_active", {{"notifications", {{{"id", 1}}, {{"id", 0}}}}}), Json(nullptr));
@@ -350,11 +348,13 @@ TEST_F(NotificationPlugin, NotifyAnswersBeforeThePostAndRemoveActiveChangesNothi
     EXPECT_FALSE(notifier->posted[0].answered);
 }
 
-TEST_F(NotificationPlugin, WithoutADaemonNotifyStillAnswersNullAndLogsOnce) {
+TEST_F(NotificationPlugin, WithoutADaemonNotifyFailsWithTheReasonAndLogsOnce) {
     listen("actionPerformed", 3);
     notifier->failure = Error{"no notification service on the session bus"};
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(answer("notify", {{"options", Json::object()}}), Json(nullptr));
-    shell.executor().run_pending();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(answer("notify", {{"options", Json::object()}}),
+                  Json({{"error", "cannot show the notification: no notification service on the session bus"}}));
+    }
     EXPECT_TRUE(notifier->posted.empty());
     EXPECT_EQ(log_lines, std::vector<std::string>{
                              "Tessik: error: cannot show a notification: no notification service on the session bus"});
@@ -365,13 +365,13 @@ TEST_F(NotificationPlugin, WithoutADaemonNotifyStillAnswersNullAndLogsOnce) {
     ASSERT_TRUE(notifier->respond(notify({{"title", "back"}}), {Kind::clicked, {}}));
     EXPECT_EQ(deliveries().size(), 1u);
     notifier->failure = Error{"gone again"};
-    EXPECT_EQ(answer("notify", {{"options", Json::object()}}), Json(nullptr));
-    shell.executor().run_pending();
+    EXPECT_EQ(answer("notify", {{"options", Json::object()}}),
+              Json({{"error", "cannot show the notification: gone again"}}));
     EXPECT_EQ(log_lines.size(), 2u);
     EXPECT_EQ(log_lines.back(), "Tessik: error: cannot show a notification: gone again");
 }
 
-TEST(NotificationPluginWithoutNotifier, AnswersNullAndSaysWhy) {
+TEST(NotificationPluginWithoutNotifier, FailsAndSaysWhy) {
     shell::fake::FakeShell shell;
     std::vector<std::string> lines;
     base::Logger log([&](const std::string& line) { lines.push_back(line); });
@@ -383,9 +383,8 @@ TEST(NotificationPluginWithoutNotifier, AnswersNullAndSaysWhy) {
     request.body = Json{{"options", Json::object()}};
     bridge::CommandContext command(request, shell);
     auto result = plugin.commands.at("notify")(command);
-    ASSERT_TRUE(result);
-    EXPECT_EQ(std::get<Json>(*result), Json(nullptr));
-    shell.executor().run_pending();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message, "cannot show the notification: this desktop offers no notifications");
     EXPECT_EQ(lines.size(), 1u);
 }
 

@@ -4,9 +4,10 @@
 
 namespace tessik::shell::gio {
 
-BusService::BusService(std::string name, std::string path, std::string interface_xml, Reply reply)
+BusService::BusService(std::string name, std::string path, std::string interface_xml, Reply reply,
+                       std::set<std::string> unanswered)
     : m_name(std::move(name)), m_path(std::move(path)), m_interface_xml(std::move(interface_xml)),
-      m_reply(std::move(reply)) {
+      m_reply(std::move(reply)), m_unanswered(std::move(unanswered)) {
     m_context = g_main_context_new();
     m_loop = g_main_loop_new(m_context, FALSE);
     m_thread = std::thread([this] { serve(); });
@@ -54,6 +55,11 @@ void BusService::serve() {
     }
     m_ready_changed.notify_all();
     if (connection) g_main_loop_run(m_loop);
+    // Answered at last, so that nothing is left waiting on the bus.
+    for (auto* invocation : m_held) {
+        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Failed", "gone");
+    }
+    if (connection) g_dbus_connection_flush_sync(connection, nullptr, nullptr);
     if (connection) g_object_unref(connection);
     g_main_context_pop_thread_default(m_context);
 }
@@ -67,6 +73,10 @@ void BusService::on_call(GDBusConnection*, const gchar*, const gchar*, const gch
         self->m_calls.push_back(std::string(method) + " " + text);
     }
     g_free(text);
+    if (self->m_unanswered.contains(method)) {
+        self->m_held.push_back(invocation);
+        return;
+    }
     g_dbus_method_invocation_return_value(invocation, self->m_reply(method, parameters));
 }
 

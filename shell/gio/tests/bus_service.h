@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,12 +16,14 @@ namespace tessik::shell::gio {
 // thread of its own so that the code under test may block on its calls.
 // It records each call as "Method <parameters as GVariant text>" and
 // answers with what `reply` returns for it (a floating value, or null for
-// an empty answer).
+// an empty answer). Calls of the methods named `unanswered` are recorded
+// and never answered while the service runs, as by a hung program.
 class BusService {
 public:
     using Reply = std::function<GVariant*(const std::string& method, GVariant* parameters)>;
 
-    BusService(std::string name, std::string path, std::string interface_xml, Reply reply);
+    BusService(std::string name, std::string path, std::string interface_xml, Reply reply,
+               std::set<std::string> unanswered = {});
     ~BusService();
 
     std::vector<std::string> calls() const;
@@ -37,6 +40,9 @@ private:
     std::string m_interface_xml;
     std::string m_interface;
     Reply m_reply;
+    const std::set<std::string> m_unanswered;
+    // The calls left unanswered, on the service's thread only.
+    std::vector<GDBusMethodInvocation*> m_held;
     GMainContext* m_context = nullptr;
     GMainLoop* m_loop = nullptr;
     GDBusConnection* m_connection = nullptr;

@@ -2,12 +2,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
+#include <optional>
+#include <set>
 #include <thread>
 
 #include "shell/fake/fake_desktop.h"
 #include "shell/gio/dbus_file_manager.h"
-#include "shell/gio/libnotify_notifier.h"
+#include "shell/gio/dbus_notifier.h"
 #include "shell/gio/tests/bus_service.h"
 
 namespace tessik::shell::gio {
@@ -15,8 +18,8 @@ namespace {
 
 using Kind = NotificationResponse::Kind;
 
-// One private session bus for the whole process: GIO and libnotify keep the
-// first session connection they make.
+// One private session bus for the whole process: GIO keeps the first
+// session connection it makes.
 class PrivateBus : public testing::Environment {
 public:
     void SetUp() override {
@@ -28,8 +31,8 @@ public:
     }
     void TearDown() override {
         if (m_bus) {
-            // libnotify keeps its bus connection to the end of the process,
-            // and releasing the GTestDBus would wait for that in vain.
+            // GIO keeps its bus connection to the end of the process, and
+            // releasing the GTestDBus would wait for that in vain.
             g_test_dbus_stop(m_bus);
         }
     }
@@ -78,6 +81,45 @@ TEST_F(FileManagerTest, OpensTheFoldersWhenNoFileManagerAnswers) {
     EXPECT_EQ(files.reveal({"/tmp/a"}).error().message, "no handler");
 }
 
+// Waits, turning nothing, until done; false after a generous while.
+bool wait_until(const std::function<bool()>& done) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > give_up) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// A file manager that never answers holds no more than a few threads, each
+// until the timeout, and is never taken for a missing one.
+TEST_F(FileManagerTest, AHungFileManagerHoldsFewThreadsEachUntilTheTimeout) {
+    BusService file_manager("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", file_manager_xml,
+                            [](const std::string&, GVariant*) -> GVariant* { return nullptr; }, {"ShowItems"});
+    fake::FakeLauncher launcher;
+    DbusFileManager files(launcher, std::chrono::seconds(5));
+    std::vector<std::future<Status>> waiting;
+    for (int i = 0; i < DbusFileManager::max_waiting_reveals; ++i) {
+        waiting.push_back(std::async(std::launch::async, [&files] { return files.reveal({"/tmp/x"}); }));
+    }
+    ASSERT_TRUE(wait_until([&] { return file_manager.calls().size() == waiting.size(); }));
+
+    // While those wait, another is refused at once, without a call.
+    auto refused = files.reveal({"/tmp/y"});
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().message, "the file manager has not answered the requests before this one yet");
+    for (auto& reveal : waiting) {
+        EXPECT_EQ(reveal.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "answered too early";
+    }
+    for (auto& reveal : waiting) {
+        auto revealed = reveal.get();
+        ASSERT_FALSE(revealed.has_value());
+        EXPECT_EQ(revealed.error().message, "the file manager did not answer within 5000 ms");
+    }
+    EXPECT_EQ(file_manager.calls().size(), waiting.size());
+    EXPECT_TRUE(launcher.opened.empty());
+}
+
 TEST_F(FileManagerTest, RefusesRelativePaths) {
     fake::FakeLauncher launcher;
     DbusFileManager files(launcher);
@@ -102,12 +144,20 @@ constexpr const char* notifications_xml = R"(<node><interface name="org.freedesk
 </interface></node>)";
 
 // A daemon that numbers notifications from 1 and reports a close request
-// as the notification closed. One for all the tests: libnotify follows a
-// change of the daemon only while the main loop turns.
+// as the notification closed.
+BusService* notification_daemon(std::function<GVariant*(const std::string&, GVariant*)> reply,
+                                std::set<std::string> unanswered = {}) {
+    return new BusService("org.freedesktop.Notifications", "/org/freedesktop/Notifications", notifications_xml,
+                          std::move(reply), std::move(unanswered));
+}
+
 class NotifierTest : public BusTest {
 protected:
     static void SetUpTestSuite() {
         if (!g_getenv("DBUS_SESSION_BUS_ADDRESS")) return;
+        start_daemon();
+    }
+    static void start_daemon() {
         s_daemon = new BusService(
             "org.freedesktop.Notifications", "/org/freedesktop/Notifications", notifications_xml,
             [](const std::string& method, GVariant* parameters) -> GVariant* {
@@ -126,6 +176,25 @@ protected:
     static void TearDownTestSuite() {
         delete s_daemon;
         s_daemon = nullptr;
+    }
+
+    // Another process takes the daemon's name, as when the user's desktop
+    // replaces its daemon; returns once the main loop has seen the change.
+    static void replace_daemon() {
+        std::string owner;
+        const guint watch = g_bus_watch_name(
+            G_BUS_TYPE_SESSION, "org.freedesktop.Notifications", G_BUS_NAME_WATCHER_FLAGS_NONE,
+            [](GDBusConnection*, const gchar*, const gchar* name_owner, gpointer data) {
+                *static_cast<std::string*>(data) = name_owner;
+            },
+            [](GDBusConnection*, const gchar*, gpointer data) { static_cast<std::string*>(data)->clear(); }, &owner,
+            nullptr);
+        ASSERT_TRUE(run_until([&] { return !owner.empty(); }));
+        const std::string before = owner;
+        delete s_daemon;
+        start_daemon();
+        ASSERT_TRUE(run_until([&] { return !owner.empty() && owner != before; }));
+        g_bus_unwatch_name(watch);
     }
 
     // The daemon's answers arrive on the main loop, which the test turns.
@@ -150,7 +219,7 @@ protected:
     static inline std::atomic<guint32> s_last_id{0};
     static inline std::atomic<bool> s_body_markup{false};
     static inline BusService* s_daemon = nullptr;
-    LibnotifyNotifier m_notifier{"Tessik", "com.tessik.desktop.test", {1, 2, {1, 2, 3, 4, 250, 251, 252, 253}}};
+    DbusNotifier m_notifier{"Tessik", "com.tessik.desktop.test", {1, 2, {1, 2, 3, 4, 250, 251, 252, 253}}};
 };
 
 TEST_F(NotifierTest, PostsTitleBodyButtonsAndHints) {
@@ -175,6 +244,7 @@ TEST_F(NotifierTest, PostsTitleBodyButtonsAndHints) {
     EXPECT_EQ(notify_calls().back().find("sound-name"), std::string::npos) << notify_calls().back();
 }
 
+// Asked once per daemon, and again of the next one to take the name.
 TEST_F(NotifierTest, EscapesTheBodyOnlyForADaemonThatReadsMarkup) {
     struct Case {
         bool body_markup;
@@ -187,20 +257,51 @@ TEST_F(NotifierTest, EscapesTheBodyOnlyForADaemonThatReadsMarkup) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body_markup ? "body-markup" : "plain body");
         s_body_markup = c.body_markup;
-        ASSERT_TRUE(m_notifier.post({"m", "<i>Title</i>", "<b>x</b> &amp;", std::nullopt, {}},
-                                    [](const NotificationResponse&) {}));
-        const std::string call = notify_calls().back();
-        // The title is plain text to every daemon and goes as it is.
-        EXPECT_NE(call.find(std::string("'<i>Title</i>', ") + c.sent), std::string::npos) << call;
+        replace_daemon();
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(m_notifier.post({"m", "<i>Title</i>", "<b>x</b> &amp;", std::nullopt, {}},
+                                        [](const NotificationResponse&) {}));
+            const std::string call = notify_calls().back();
+            // The title is plain text to every daemon and goes as it is.
+            EXPECT_NE(call.find(std::string("'<i>Title</i>', ") + c.sent), std::string::npos) << call;
+        }
+        std::size_t asked = 0;
+        for (const auto& call : s_daemon->calls()) asked += call.starts_with("GetCapabilities");
+        EXPECT_EQ(asked, 1u);
     }
     s_body_markup = false;
+}
+
+// Waiting would stop every window: the main loop itself cannot post.
+TEST_F(NotifierTest, TheMainLoopItselfCannotPost) {
+    const std::size_t before = notify_calls().size();
+    std::optional<Status> posted;
+    struct Attempt {
+        DbusNotifier* notifier;
+        std::optional<Status>* posted;
+    } attempt{&m_notifier, &posted};
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+            auto* attempt = static_cast<Attempt*>(data);
+            *attempt->posted = attempt->notifier->post({"x", "Title", "", std::nullopt, {}},
+                                                       [](const NotificationResponse&) {});
+            return G_SOURCE_REMOVE;
+        },
+        &attempt);
+    ASSERT_TRUE(run_until([&] { return posted.has_value(); }));
+    ASSERT_FALSE(posted->has_value());
+    EXPECT_EQ(posted->error().message, "notifications are posted from a thread of their own, never from the main loop");
+    EXPECT_EQ(notify_calls().size(), before);
+    // The positive control: the same post from outside the loop shows.
+    ASSERT_TRUE(m_notifier.post({"x", "Title", "", std::nullopt, {}}, [](const NotificationResponse&) {}));
+    EXPECT_EQ(notify_calls().size(), before + 1);
 }
 
 TEST_F(NotifierTest, ANotifierThatGoesLetsGoOfItsNotifications) {
     bool heard = false;
     guint32 id = 0;
     {
-        LibnotifyNotifier notifier{"Tessik", "com.tessik.desktop.test"};
+        DbusNotifier notifier{"Tessik", "com.tessik.desktop.test"};
         ASSERT_TRUE(notifier.post({"gone", "Title", "", std::nullopt, {}}, [&](const NotificationResponse&) { heard = true; }));
         id = s_last_id;
     }
@@ -218,7 +319,7 @@ TEST_F(NotifierTest, ANotifierThatGoesLetsGoOfItsNotifications) {
 // No daemon on the bus at all: posting fails with a clear reason, and
 // nothing is left behind to answer.
 TEST_F(BusTest, WithoutADaemonPostingFailsWithAClearReason) {
-    LibnotifyNotifier notifier{"Tessik", "com.tessik.desktop.test"};
+    DbusNotifier notifier{"Tessik", "com.tessik.desktop.test"};
     bool heard = false;
     auto posted = notifier.post({"1", "Title", "Body", std::nullopt, {}}, [&](const NotificationResponse&) { heard = true; });
     ASSERT_FALSE(posted.has_value());
@@ -227,6 +328,33 @@ TEST_F(BusTest, WithoutADaemonPostingFailsWithAClearReason) {
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
     EXPECT_FALSE(heard);
+}
+
+// A daemon that holds the call: the post fails within its timeout with a
+// clear reason, and nothing answers the handler.
+TEST_F(BusTest, ADaemonThatDoesNotAnswerFailsThePostInTime) {
+    for (const char* hung : {"GetCapabilities", "Notify"}) {
+        SCOPED_TRACE(hung);
+        std::unique_ptr<BusService> daemon(notification_daemon(
+            [](const std::string& method, GVariant*) -> GVariant* {
+                if (method == "GetCapabilities") {
+                    const gchar* caps[] = {"actions", "body", nullptr};
+                    return g_variant_new("(^as)", caps);
+                }
+                return g_variant_new("(u)", 1u);
+            },
+            {hung}));
+        DbusNotifier notifier{"Tessik", "com.tessik.desktop.test", {}, std::chrono::milliseconds(300)};
+        bool heard = false;
+        auto posted = notifier.post({"1", "Title", "Body", std::nullopt, {}},
+                                    [&](const NotificationResponse&) { heard = true; });
+        ASSERT_FALSE(posted.has_value());
+        EXPECT_EQ(posted.error().message, "the notification service did not answer within 300 ms");
+        EXPECT_TRUE(daemon->calls().back().starts_with(hung)) << daemon->calls().back();
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        EXPECT_FALSE(heard);
+    }
 }
 
 TEST_F(NotifierTest, ReportsEachResponseOnce) {
