@@ -696,3 +696,41 @@ class FileManagerRecorder:
     def close(self):
         stop_process(self.process)
         self.process.stdout.close()
+
+
+class SilentService:
+    """A desktop service on the private session bus that never answers:
+    "notifications" (it answers only the capability questions) or
+    "file-manager". Records every call as {"method": ..., "args": [...]}."""
+
+    def __init__(self, desktop, kind, timeout=30):
+        self.log = desktop.home / f"silent-{kind}.log"
+        self.process = subprocess.Popen(
+            [_python_with_gi(), str(HERE / "silent_bus_service.py"), kind, str(self.log)],
+            env=desktop.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        ready, _, _ = select.select([self.process.stdout], [], [], timeout)
+        line = self.process.stdout.readline().strip() if ready else ""
+        if line != "ready":
+            self.close()
+            raise AssertionError(f"the silent {kind} service did not take its bus name: {line!r}")
+
+    def calls(self, method=None):
+        if not self.log.exists():
+            return []
+        calls = [json.loads(line) for line in self.log.read_text().splitlines()]
+        return [call for call in calls if method is None or call["method"] == method]
+
+    def wait_calls(self, method, count, timeout=60):
+        """The calls of method once there are count of them."""
+        deadline = time.monotonic() + timeout
+        while len(self.calls(method)) < count:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{len(self.calls(method))} {method} call(s), not {count}, after {timeout}s")
+            time.sleep(0.1)
+        return self.calls(method)
+
+    def close(self):
+        if self.process.poll() is None:
+            stop_process(self.process)
+        self.process.stdout.close()
+
