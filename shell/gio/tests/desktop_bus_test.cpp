@@ -366,6 +366,10 @@ TEST_F(NotifierTest, ReportsEachResponseOnce) {
         {"default", {Kind::clicked, {}}},
         {"button-0", {Kind::action, "default"}},
         {"button-1", {Kind::action, "later"}},
+        // Keys the notification never offered: only the close is heard.
+        {"button-2", {Kind::dismissed, {}}},
+        {"button-x", {Kind::dismissed, {}}},
+        {"button-", {Kind::dismissed, {}}},
         {nullptr, {Kind::dismissed, {}}},
     };
     for (const auto& c : cases) {
