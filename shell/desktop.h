@@ -62,8 +62,11 @@ public:
 
     virtual ~Notifier() = default;
 
-    // Returns once the desktop has taken the notification or refused it; a
-    // refused one never calls on_response.
+    // Returns once the desktop has taken the notification or refused it,
+    // or has not answered within a bounded time, which is a failure too; a
+    // notification that failed never calls on_response. It waits on another
+    // program, so it is for a thread of the blocking pool, never the main
+    // thread.
     virtual Status post(const Notification& notification, ResponseHandler on_response) = 0;
     // Takes a notification off the screen; its handler sees it dismissed.
     virtual void remove(const std::string& id) = 0;
@@ -74,7 +77,8 @@ public:
     virtual ~FileManager() = default;
 
     // Shows the file manager with the items selected. items: absolute
-    // paths. Blocks until the desktop has taken the request.
+    // paths. Blocks until the desktop has taken the request, or for a
+    // bounded time; never from the main thread.
     virtual Status reveal(const std::vector<std::filesystem::path>& items) = 0;
 };
 
