@@ -10,6 +10,7 @@
 #include "shell/gio/bus_failure.h"
 #include "shell/gio/main_context.h"
 #include "shell/gio/notify_parameters.h"
+#include "shell/glib/guarded.h"
 
 namespace tessik::shell::gio {
 
@@ -142,9 +143,8 @@ using WeakState = std::weak_ptr<State>;
 void delete_weak_state(gpointer data) { delete static_cast<WeakState*>(data); }
 
 // The daemon's signals, on the main context.
-void on_daemon_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
-                      GVariant* parameters, gpointer data) {
-    auto state = static_cast<WeakState*>(data)->lock();
+void handle_daemon_signal(const WeakState& weak, const gchar* signal, GVariant* parameters) {
+    auto state = weak.lock();
     if (!state) return;
     if (std::strcmp(signal, "ActionInvoked") == 0 && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
         guint32 daemon_id = 0;
@@ -161,6 +161,12 @@ void on_daemon_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*
         g_variant_get(parameters, "(uu)", &daemon_id, &reason);
         if (auto pending = state->take_shown(daemon_id)) pending->answer({});
     }
+}
+
+void on_daemon_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
+                      GVariant* parameters, gpointer data) {
+    glib::guarded("a notification daemon's signal",
+                  [&] { handle_daemon_signal(*static_cast<WeakState*>(data), signal, parameters); });
 }
 
 // Another daemon (or none) answers now: it reads the body its own way, and
@@ -186,11 +192,12 @@ void daemon_owner_changed(const WeakState& weak, const std::string& owner) {
 }
 
 void on_daemon_appeared(GDBusConnection*, const gchar*, const gchar* owner, gpointer data) {
-    daemon_owner_changed(*static_cast<WeakState*>(data), owner);
+    glib::guarded("a new notification daemon", [&] { daemon_owner_changed(*static_cast<WeakState*>(data), owner); });
 }
 
 void on_daemon_vanished(GDBusConnection*, const gchar*, gpointer data) {
-    daemon_owner_changed(*static_cast<WeakState*>(data), "");
+    glib::guarded("the notification daemon's leaving",
+                  [&] { daemon_owner_changed(*static_cast<WeakState*>(data), ""); });
 }
 
 // The session bus, with the daemon's signals and name watched on the main
@@ -259,13 +266,16 @@ struct NotifyCall {
     std::shared_ptr<Posting> posting;
     Finish finish;
 
-    ~NotifyCall() { g_object_unref(bus); }
+    // Whatever happened to the answer, the poster stops waiting for it.
+    ~NotifyCall() {
+        finish();
+        g_object_unref(bus);
+    }
 };
 
 // The daemon's answer to Notify, on the main context: before any signal it
 // sends about the notification, which the bus delivers in order.
-void on_notify_reply(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<NotifyCall> call(static_cast<NotifyCall*>(data));
+void take_notify_reply(NotifyCall* call, GObject* source, GAsyncResult* result) {
     GError* error = nullptr;
     GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
     guint32 daemon_id = 0;
@@ -299,7 +309,11 @@ void on_notify_reply(GObject* source, GAsyncResult* result, gpointer data) {
         if (!kept) close_notification(call->bus, daemon_id, call->timeout);
         for (guint32 earlier : replaced) close_notification(call->bus, earlier, call->timeout);
     }
-    call->finish();
+}
+
+void on_notify_reply(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<NotifyCall> call(static_cast<NotifyCall*>(data));
+    glib::guarded("the notification daemon's answer", [&] { take_notify_reply(call.get(), source, result); });
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
+
+#include "shell/glib/guarded.h"
 
 namespace tessik::shell::gio {
 
@@ -20,8 +23,10 @@ struct MainContextCall {
     std::mutex mutex;
     std::condition_variable changed;
     bool finished = false;
-    // The waiter gave up: start no longer runs, finish changes nothing.
+    // The waiter gave up, or start failed: start no longer runs, finish
+    // changes nothing, and why says what the waiter reports.
     bool abandoned = false;
+    std::string why;
 
     void finish() {
         {
@@ -30,9 +35,10 @@ struct MainContextCall {
         }
         changed.notify_all();
     }
-    void abandon() {
+    void abandon(std::string reason) {
         {
             std::lock_guard lock(mutex);
+            if (!abandoned && !finished) why = std::move(reason);
             abandoned = true;
         }
         changed.notify_all();
@@ -54,6 +60,7 @@ Waiting& waiting() {
 }
 
 const char* const loop_ended_text = "the main loop has ended";
+const char* const timed_out_text = "the main loop did not finish the work in time";
 
 Finish finisher(const CallPointer& call) {
     return [weak = std::weak_ptr<MainContextCall>(call)] {
@@ -67,7 +74,11 @@ gboolean start_on_main_context(gpointer data) {
         std::lock_guard lock(call->mutex);
         if (call->abandoned) return G_SOURCE_REMOVE;
     }
-    call->start(finisher(call));
+    const bool started = glib::guarded("work handed to the main loop", false, [&] {
+        call->start(finisher(call));
+        return true;
+    });
+    if (!started) call->abandon("the work handed to the main loop failed");
     return G_SOURCE_REMOVE;
 }
 
@@ -83,12 +94,12 @@ Status run_here(const CallPointer& call, bool inside_the_loop,
             if (call->finished) return {};
         }
         if (inside_the_loop) {
-            call->abandon();
-            return fail("the main loop cannot wait for its own work");
+            call->abandon("the main loop cannot wait for its own work");
+            return fail(call->why);
         }
         if (deadline && std::chrono::steady_clock::now() >= *deadline) {
-            call->abandon();
-            return fail("the main loop did not finish the work in time");
+            call->abandon(timed_out_text);
+            return fail(call->why);
         }
         // Wakes for the deadline even when nothing else happens.
         GSource* alarm = nullptr;
@@ -146,9 +157,9 @@ Status await_on_main_context(const std::function<void(Finish)>& start, std::opti
             call->changed.wait(lock, over);
         }
         if (!call->finished) {
-            const bool ended = call->abandoned;
+            if (!call->abandoned) call->why = timed_out_text;
             call->abandoned = true;
-            result = fail(ended ? loop_ended_text : "the main loop did not finish the work in time");
+            result = fail(call->why);
         }
     }
     std::lock_guard lock(all.mutex);
@@ -160,7 +171,7 @@ void end_main_context_calls() {
     auto& all = waiting();
     std::lock_guard lock(all.mutex);
     all.loop_ended = true;
-    for (const auto& call : all.calls) call->abandon();
+    for (const auto& call : all.calls) call->abandon(loop_ended_text);
 }
 
 }  // namespace tessik::shell::gio
