@@ -41,27 +41,27 @@ class CrashRecovery(EndToEnd):
     def test_a_killed_web_process_reloads_the_page_until_a_crash_loop_ends_on_the_builtin_page(self):
         app = self.start(scenario="bridge_alive.html")
         self.assert_alive(self.server.wait_report("alive", timeout=60))
-        first = app.wait_helper_pid(WEB_PROCESS)
 
-        # One crash: the page comes back in a new process, bridge and all.
-        os.kill(first, signal.SIGKILL)
-        self.assert_alive(self.server.wait_report("alive", timeout=60))
-        second = app.wait_helper_pid(WEB_PROCESS, other_than=[first])
+        # Each crash but the third within the minute: the page comes back in
+        # a new process, bridge and all. (A process is killed only once its
+        # page is up: WebKit ends the whole program when one dies while it
+        # is being started.)
+        killed = []
+        for _ in range(2):
+            killed.append(app.wait_helper_pid(WEB_PROCESS, other_than=killed))
+            os.kill(killed[-1], signal.SIGKILL)
+            self.assert_alive(self.server.wait_report("alive", timeout=60))
 
-        # A page that takes its process down whenever it loads: the second
-        # crash is loaded again, the third within the minute is not.
-        os.kill(second, signal.SIGKILL)
-        third = app.wait_helper_pid(WEB_PROCESS, other_than=[first, second])
-        os.kill(third, signal.SIGKILL)
+        # The third: a page that keeps taking its process down is not loaded
+        # yet again.
+        killed.append(app.wait_helper_pid(WEB_PROCESS, other_than=killed))
+        os.kill(killed[-1], signal.SIGKILL)
         page = self.builtin_page(app)
         self.assertEqual((page["heading"], page["button"]), ("The page from localhost keeps stopping", "Try Again"))
         self.assertNotIn("Bridge alive", page["html"])
+        self.assertEqual(self.server.unread("alive"), [])
 
-        # Try Again is the way back, and the bridge works there. The reload
-        # after the second crash may have reported before its process went
-        # too; the report that counts comes after the click.
-        while self.server.unread("alive"):
-            self.server.wait_report("alive")
+        # Try Again is the way back, and the bridge works there.
         self.assertEqual(app.evaluate("page", "document.querySelector('.button').click(); 'clicked'"), "clicked")
         self.assert_alive(self.server.wait_report("alive", timeout=60))
         self.assertEqual(app.terminate(), 0)
@@ -86,10 +86,28 @@ class CrashRecovery(EndToEnd):
         loaded = self.server.wait_report("loaded", timeout=120)
         self.assertEqual(loaded["href"], START_URL)
         self.assertTrue(loaded["isTessik"])
+
+        # A frame's or a fetch's server error is the page's own business.
+        broken = []
+        self.server.routes["/broken"] = lambda request: (
+            broken.append(request.path) or (503, b"<p>Frame trouble</p>", "text/html; charset=utf-8", []))
+        app.evaluate("page", "document.body.appendChild(Object.assign(document.createElement('iframe'),"
+                             " {src: '/broken?frame'})); fetch('/broken?fetch'); 'asked'")
+        self.wait_until(lambda: len(broken) >= 2, "the frame's and the fetch's requests", timeout=60)
+        self.wait_until(lambda: app.evaluate("page", "String(document.querySelector('iframe').contentDocument"
+                                                     " ?.body?.textContent)") == "Frame trouble",
+                        "the frame showing its error page", timeout=60)
+        self.assertEqual(app.evaluate("page", "location.protocol + ' ' + window.isTessik"), "https: true")
         self.assertEqual(app.terminate(), 0)
 
     def test_a_response_cut_mid_body_is_retried_with_growing_pauses(self):
-        asked = []
+        asked, committed = [], []
+        # The start of the page tells the server that the window committed
+        # it; only then is the rest cut off. The web view holds back the
+        # first few bytes before it commits anything.
+        start_of_page = (b"<!doctype html><html><head><title>Cut</title><script>"
+                         b"fetch('/report', {method: 'POST', body: JSON.stringify({kind: 'committed'})});"
+                         b"</script></head><body><p>The start of the page</p><!--" + b"-" * 20000 + b"-->")
 
         def cut_short(request):
             asked.append(time.monotonic())
@@ -97,18 +115,23 @@ class CrashRecovery(EndToEnd):
             request.send_header("Content-Type", "text/html; charset=utf-8")
             request.send_header("Content-Length", "100000")
             request.end_headers()
-            request.wfile.write(b"<!doctype html><html><head><title>Cut</title></head><body><p>The start of the page")
+            request.wfile.write(start_of_page)
             request.wfile.flush()
-            request.close_connection = True
+            try:
+                self.server.wait_report("committed", timeout=60)
+                committed.append(asked[-1])
+            finally:
+                request.close_connection = True
         self.server.routes["/"] = cut_short
         app = self.start(scenario="blank.html")
-        # The pauses double from a second: 1, 2, 4, 8 and 16 seconds between
-        # six requests. Without a finished load in between they keep
+        # The pauses double from a second: 1, 2, 4 and 8 seconds between
+        # five requests. Without a finished load in between they keep
         # growing; had each cut commit reset them, they would stay the same.
-        self.wait_until(lambda: len(asked) >= 6, "six requests", timeout=180)
-        gaps = [later - earlier for earlier, later in zip(asked, asked[1:6])]
-        self.assertGreater(gaps[4], gaps[0] + gaps[1], gaps)
-        self.assertGreater(gaps[3], gaps[0], gaps)
+        self.wait_until(lambda: len(asked) >= 5, "five requests", timeout=180)
+        gaps = [later - earlier for earlier, later in zip(asked, asked[1:5])]
+        # Each attempt before the last got as far as its commit.
+        self.assertLessEqual(set(asked[:4]), set(committed))
+        self.assertGreater(gaps[3], gaps[0] + gaps[1], gaps)
         self.assertGreater(gaps[2], gaps[0], gaps)
 
         # The server heals: the application loads.
