@@ -24,7 +24,10 @@ class CrashRecovery(EndToEnd):
         """The window's document once it is a built-in page."""
         deadline = time.monotonic() + timeout
         while True:
-            page = json.loads(app.evaluate("page", PAGE_STATE))
+            # Asked between two documents, or of a process that is gone, the
+            # web view has no answer yet.
+            state = app.evaluate("page", PAGE_STATE)
+            page = json.loads(state) if state.startswith("{") else {"protocol": state}
             if page["protocol"] == "tessik-builtin:":
                 return page
             if time.monotonic() > deadline:
