@@ -7,8 +7,13 @@ namespace tessik::bridge {
 std::shared_ptr<PageDocuments> PageDocuments::attach(shell::Shell& shell) {
     std::shared_ptr<PageDocuments> documents(new PageDocuments(shell));
     shell.add_window_event_listener([weak = std::weak_ptr(documents)](shell::Window& window, shell::WindowEvent& event) {
-        if (event.kind != shell::WindowEventKind::DocumentCommitted) return;
-        if (auto documents = weak.lock()) documents->committed(window.label());
+        // A web process that ended took its document along: nothing may
+        // wait for it, nor reach whatever the window shows next.
+        if (event.kind != shell::WindowEventKind::DocumentCommitted &&
+            event.kind != shell::WindowEventKind::WebProcessTerminated) {
+            return;
+        }
+        if (auto documents = weak.lock()) documents->replaced(window.label());
     });
     return documents;
 }
@@ -30,7 +35,7 @@ void PageDocuments::on_document_replaced(std::function<void(const std::string&)>
     m_listeners.push_back(std::move(listener));
 }
 
-void PageDocuments::committed(const std::string& window_label) {
+void PageDocuments::replaced(const std::string& window_label) {
     std::vector<std::function<void(const std::string&)>> listeners;
     {
         std::lock_guard lock(m_mutex);

@@ -2,7 +2,8 @@
 
 // Which document of a window a request came from, and the one way back to
 // it. A document is named by the token its bridge world drew at its start;
-// the window counts the documents its main frame commits. Whatever the host
+// the window counts the documents its main frame commits, and counts one
+// more when its web process ends, taking the document along. Whatever the host
 // sends a page (replies on the message path, listener records, events,
 // channel messages) is bound to the document that asked for it: it is
 // dropped once the window has moved on, and the page's bridge world lets
@@ -25,15 +26,16 @@ namespace tessik::bridge {
 
 class PageDocuments : public std::enable_shared_from_this<PageDocuments> {
 public:
-    // Listens for the shell's document commits; create it before any window.
+    // Listens for the shell's document commits and ended web processes;
+    // create it before any window.
     static std::shared_ptr<PageDocuments> attach(shell::Shell& shell);
 
     // The document a request from window_label with token comes from.
     PageDocument document(const std::string& window_label, const std::string& token) const;
     bool is_current(const PageDocument& document) const;
 
-    // Runs on the main thread after a window committed a new document, so
-    // that what was kept for the old one can go.
+    // Runs on the main thread after a window committed a new document or
+    // lost its web process, so that what was kept for the old one can go.
     void on_document_replaced(std::function<void(const std::string& window_label)> listener);
 
     // Queues call on the main thread, where it runs in the bridge world of
@@ -42,7 +44,7 @@ public:
 
 private:
     explicit PageDocuments(shell::Shell& shell) : m_shell(shell) {}
-    void committed(const std::string& window_label);
+    void replaced(const std::string& window_label);
 
     shell::Shell& m_shell;
     mutable std::mutex m_mutex;

@@ -39,4 +39,6 @@ LoadFailureReason load_failure_reason(LoadErrorDomain domain, int code) {
     return LoadFailureReason::Network;
 }
 
+bool is_server_error_status(int status) { return status >= 500 && status <= 599; }
+
 }  // namespace tessik::shell

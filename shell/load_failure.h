@@ -32,4 +32,8 @@ inline constexpr int io_cancelled = 19;                      // G_IO_ERROR_CANCE
 
 LoadFailureReason load_failure_reason(LoadErrorDomain domain, int code);
 
+// A response status that says the server failed to answer the request, as
+// opposed to one that answers it, even with a refusal: 500 to 599.
+bool is_server_error_status(int status);
+
 }  // namespace tessik::shell

@@ -78,6 +78,23 @@ enum class WindowEventKind {
     // A listener that shows something in its place calls handle_failure(),
     // else the web view shows its own error text.
     LoadFailed,
+    // The main frame's document and everything it loads at start came in
+    // whole. A load that failed, even after its commit, never gets here.
+    // builtin_page as for DocumentCommitted.
+    LoadFinished,
+    // The process that ran the window's pages ended, and the document with
+    // it: web_process_end says why. The host drops whatever it held for
+    // that document, as for a new one; the view shows nothing live until
+    // something is loaded again.
+    WebProcessTerminated,
+};
+
+enum class WebProcessEnd {
+    Crashed,
+    // Stopped by the web view for using more memory than it allows.
+    ExceededMemoryLimit,
+    // The program asked for it.
+    TerminatedByProgram,
 };
 
 // Why a load of the main frame failed, in the terms that decide what comes
@@ -91,6 +108,10 @@ enum class LoadFailureReason {
     // The secure connection could not be made: a certificate that is not
     // trusted, or a handshake that failed.
     Tls,
+    // The server answered the main frame's document with an error of its
+    // own (a 5xx status). Reported before the body is shown; when no
+    // listener handles it, the body is shown as it came.
+    ServerError,
     // Anything else, such as content the web view cannot show.
     Other,
 };
@@ -108,6 +129,7 @@ struct WindowEvent {
     Theme theme = Theme::Light;
     bool builtin_page = false;
     LoadFailure load_failure;
+    WebProcessEnd web_process_end = WebProcessEnd::Crashed;
 
     void prevent_close() { m_close_prevented = true; }
     bool close_prevented() const { return m_close_prevented; }

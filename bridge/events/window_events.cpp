@@ -22,9 +22,11 @@ std::optional<PageEvent> page_event_for(const shell::WindowEvent& event) {
             return PageEvent{named("scale-change"), {{"scaleFactor", event.scale_factor}, {"size", size_json(event.size)}}};
         case Kind::ThemeChanged:
             return PageEvent{named("theme-changed"), event.theme == shell::Theme::Dark ? "dark" : "light"};
-        // The page that would hear of it is already gone.
+        // The page that would hear of it is already gone, or not there yet.
         case Kind::DocumentCommitted:
-        case Kind::LoadFailed: return std::nullopt;
+        case Kind::LoadFailed:
+        case Kind::LoadFinished:
+        case Kind::WebProcessTerminated: return std::nullopt;
     }
     return std::nullopt;
 }

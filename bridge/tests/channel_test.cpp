@@ -135,6 +135,21 @@ TEST_F(Channels, ANewDocumentDropsTheWindowsQueuedDataAndLaterSends) {
     EXPECT_EQ(evaluated().size(), before);
 }
 
+TEST_F(Channels, AnEndedWebProcessDropsItsDocumentsQueuedDataAndLaterSends) {
+    Channel channel = channel_from("__CHANNEL__:6");
+    channel.send(Payload{json_of_length(9000)});
+    const std::string data_id = data_id_of(evaluated().back());
+    ASSERT_EQ(queue->size(), 1u);
+    const std::size_t before = evaluated().size();
+    shell.window("main")->end_web_process(shell::WebProcessEnd::Crashed);
+    EXPECT_EQ(queue->size(), 0u);
+    EXPECT_EQ(fetch({{"Tessik-Channel-Id", data_id}}).error().message, "data not found");
+    // Nothing piles up for a document that is gone, nor reaches the next.
+    for (int i = 0; i < 100; ++i) channel.send(Payload{json_of_length(9000)});
+    EXPECT_EQ(queue->size(), 0u);
+    EXPECT_EQ(evaluated().size(), before);
+}
+
 TEST_F(Channels, SendsEachFormWithIndexesFromZeroThenTheEnd) {
     Channel channel = channel_from("__CHANNEL__:3000000000");
     Channel copy = channel;  // shares the counter

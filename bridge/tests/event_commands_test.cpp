@@ -78,6 +78,22 @@ TEST_F(EventCommands, ListenRecordsTheListenerAndSendsTheRecordToItsDocument) {
     EXPECT_TRUE(scripts("other").empty());
 }
 
+TEST_F(EventCommands, AnEndedWebProcessDropsItsDocumentsListeners) {
+    listen("tessik://resize", kAny, 1);
+    scripts();
+    // Handed to the main thread before the web process ended, run after.
+    ASSERT_TRUE(hub->emit("tessik://resize", 0));
+    shell.window("main")->end_web_process(shell::WebProcessEnd::ExceededMemoryLimit);
+    EXPECT_TRUE(scripts().empty());
+    EXPECT_TRUE(hub->listener_ids("main", "tessik://resize").empty());
+    // The page loaded again listens afresh and is heard.
+    shell.window("main")->commit_document();
+    const std::uint32_t again = listen("tessik://resize", kAny, 2);
+    scripts();
+    ASSERT_TRUE(hub->emit("tessik://resize", 1));
+    EXPECT_EQ(scripts(), std::vector<std::string>{emit_text("tessik://resize", "1", "[" + std::to_string(again) + "]")});
+}
+
 TEST_F(EventCommands, ANewDocumentDropsTheWindowsListenersAndHearsNothingMeantForTheOld) {
     listen("tessik://resize", kAny, 1);
     const std::uint32_t elsewhere = listen("tessik://resize", kAny, 2, "other");

@@ -427,12 +427,20 @@ TEST_F(IpcHostTest, MessagesAreCheckedAgainstTheSendingDocumentNotTheWebView) {
 }
 
 TEST_F(IpcHostTest, AReplyMeantForAReplacedDocumentIsDropped) {
-    shell.message_handlers.at("ipc")({"main", message("plugin:autostart|enable").dump()});
-    const std::size_t before = shell.window("main")->evaluated_scripts().size();
-    shell.window("main")->commit_document();
-    shell.executor().run_pending();
-    EXPECT_EQ(runs, 1);
-    EXPECT_EQ(shell.window("main")->evaluated_scripts().size(), before);
+    // A new document, or a web process that ended and took the old one along.
+    const std::function<void(shell::fake::FakeWindow&)> replacements[] = {
+        [](shell::fake::FakeWindow& window) { window.commit_document(); },
+        [](shell::fake::FakeWindow& window) { window.end_web_process(shell::WebProcessEnd::Crashed); },
+    };
+    int expected_runs = 0;
+    for (const auto& replace : replacements) {
+        shell.message_handlers.at("ipc")({"main", message("plugin:autostart|enable").dump()});
+        const std::size_t before = shell.window("main")->evaluated_scripts().size();
+        replace(*shell.window("main"));
+        shell.executor().run_pending();
+        EXPECT_EQ(runs, ++expected_runs);
+        EXPECT_EQ(shell.window("main")->evaluated_scripts().size(), before);
+    }
 }
 
 TEST_F(IpcHostTest, MessagesWithAWrongOrMissingKeyRunNothing) {

@@ -92,8 +92,9 @@ TEST(WindowEvents, BecomePageEventsUnderThePrefix) {
         EXPECT_EQ(page->payload.dump(), c.payload) << c.name;
     }
     // The page that would hear of a new document is the one it replaces; a
-    // failed load is the window's own business.
-    for (auto kind : {Kind::DocumentCommitted, Kind::LoadFailed}) {
+    // failed or finished load and an ended web process are the window's own
+    // business.
+    for (auto kind : {Kind::DocumentCommitted, Kind::LoadFailed, Kind::LoadFinished, Kind::WebProcessTerminated}) {
         EXPECT_FALSE(page_event_for(event(kind)));
     }
     shell::WindowEvent light;

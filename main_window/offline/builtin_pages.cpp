@@ -32,6 +32,12 @@ PageText page_text(BuiltinPageKind kind, const std::string& product, const std::
                     product + " could not make a secure connection to " + host +
                         ", so it loaded nothing from there. Check that the computer's date and time are "
                         "right, or try another network."};
+        case BuiltinPageKind::ServerError:
+            return {host + " is having trouble",
+                    product + " will open as soon as " + host + " answers with the page again."};
+        case BuiltinPageKind::Crashed:
+            return {"The page from " + host + " keeps stopping",
+                    product + " loaded it again, but it stopped each time. Try again when you are ready."};
         case BuiltinPageKind::Offline:
             break;
     }

@@ -13,6 +13,10 @@ enum class BuiltinPageKind {
     Offline,
     // The connection to it could not be made secure.
     NotSecure,
+    // It answered, but with an error instead of the page.
+    ServerError,
+    // The page kept taking the process that shows it down.
+    Crashed,
 };
 
 enum class AutoRetry { No, Yes };
@@ -28,13 +32,19 @@ struct FailureResponse {
 };
 
 // Nothing when the failure is not one the built-in pages stand for: a load
-// that was only stopped (a newer one, a refused navigation, a download), or
-// content the web view explains better itself. A network failure is tried
-// again on its own; a failed secure connection never is, as trying until it
-// works would only wait for an attacker to step aside or give up. The URL to
-// load again is the failed one when it is on the start URL's origin, so a
-// page of the application comes back where it was; anything else starts
-// over at the start URL.
+// that was only stopped (a newer one, a refused navigation, a download),
+// content the web view explains better itself, or a server error of a site
+// other than the application, whose own error page is the page. A network
+// failure and a server error of the application are tried again on their
+// own; a failed secure connection never is, as trying until it works would
+// only wait for an attacker to step aside or give up. The URL to load again
+// is the failed one when it is on the start URL's origin, so a page of the
+// application comes back where it was; anything else starts over at the
+// start URL.
 std::optional<FailureResponse> respond_to_load_failure(const shell::LoadFailure& failure, const web::Url& start_url);
+
+// The URL that brings the window back to where it was at url: url itself on
+// the start URL's origin, else the start URL.
+std::string url_to_load_again(const std::string& url, const web::Url& start_url);
 
 }  // namespace tessik::main_window

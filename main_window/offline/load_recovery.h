@@ -6,6 +6,10 @@
 // window tries again by itself, with growing pauses and at once when the
 // system reports the network back, and loads the page it could not load,
 // never the built-in one, so the application comes up without the user.
+// A server error of the application counts as a network failure. A web
+// process that crashed is followed by a reload, until crashes come so close
+// together that the page looks like their cause: then a built-in page
+// waits for the user.
 //
 //   attach_load_recovery(shell, *window, {"Tessik", "https://app.tessik.com/"});
 

@@ -257,6 +257,20 @@ WindowEvent FakeWindow::fail_load(LoadFailureReason reason, const std::string& u
     return emit(event);
 }
 
+void FakeWindow::finish_load(bool builtin_page) {
+    WindowEvent event;
+    event.kind = WindowEventKind::LoadFinished;
+    event.builtin_page = builtin_page;
+    emit(event);
+}
+
+void FakeWindow::end_web_process(WebProcessEnd end) {
+    WindowEvent event;
+    event.kind = WindowEventKind::WebProcessTerminated;
+    event.web_process_end = end;
+    emit(event);
+}
+
 WindowEvent FakeWindow::emit(WindowEvent event) {
     for (auto& listener : m_shell.m_window_listeners) listener(*this, event);
     for (auto& listener : m_listeners) listener(*this, event);

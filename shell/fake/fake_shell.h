@@ -146,6 +146,10 @@ public:
     // A load of the main frame fails; returns the event as the listeners
     // left it.
     WindowEvent fail_load(LoadFailureReason reason, const std::string& url);
+    // The committed document finished loading: the LoadFinished event.
+    void finish_load(bool builtin_page = false);
+    // The web process ends, as after a crash: the WebProcessTerminated event.
+    void end_web_process(WebProcessEnd end);
 
     // Makes every later call of the named operation ("show", "is_minimized",
     // ...) fail with message, until cleared.

@@ -99,9 +99,13 @@ public:
     bool on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
     void on_create(WebKitNavigationAction* action);
     void on_script_message(const std::string& name, WebKitJavascriptResult* result);
+    void on_load_started();
     void on_document_committed();
+    void on_load_finished();
     bool on_permission_request(WebKitPermissionRequest* request);
     bool on_load_failed(const char* uri, LoadFailureReason reason);
+    bool on_tls_failure(const char* uri, GTlsCertificate* certificate);
+    void on_web_process_terminated(WebKitWebProcessTerminationReason reason);
 
 private:
     // gtk_window.cpp: the window, its box and the standard menu bar.
@@ -121,6 +125,9 @@ private:
     void apply_size_limits();
     void apply_media_settings();
     PhysicalSize inner_of(int window_width, int window_height) const;
+    // gtk_navigation.cpp
+    bool on_server_error(WebKitResponsePolicyDecision* decision);
+    bool showing_builtin_page() const;
 
     // A key press as the web view hands it back when the page did not use
     // it: the same event, copied.
@@ -158,6 +165,11 @@ private:
     std::deque<KeyPress> m_keys_at_page;
     Theme m_theme = Theme::Light;
     std::vector<WindowEventListener> m_listeners;
+    // The main frame's current load failed, even if after its commit.
+    bool m_load_failed = false;
+    // The developer certificate was trusted again for a failed load; once
+    // is enough until a load finishes.
+    bool m_certificate_trust_renewed = false;
 };
 
 class GtkShell final : public Shell {
@@ -205,6 +217,11 @@ public:
     void on_open(GFile** files, int count);
     void on_download_started(WebKitDownload* download);
     void on_network_available();
+    // Developer builds: trusts the developer certificate again for the
+    // host of uri when certificate is that one and the host one it is
+    // trusted for. A network process that crashed and was started again
+    // has forgotten the trust; false when there was none to renew.
+    bool renew_developer_certificate_trust(const char* uri, GTlsCertificate* certificate);
 
 private:
     // gtk_web_context.cpp

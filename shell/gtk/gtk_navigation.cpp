@@ -1,6 +1,6 @@
 // Where the web view may go: the program's navigation policy, new-window
-// requests, responses that become downloads, failed loads and the built-in
-// pages shown in their place.
+// requests, responses that become downloads, server errors, failed and
+// finished loads and the built-in pages shown in place of failed ones.
 
 #include "shell/gtk/gtk_backend.h"
 #include "shell/load_failure.h"
@@ -74,6 +74,11 @@ bool GtkWindowImpl::on_decide_policy(WebKitPolicyDecision* decision, WebKitPolic
         }
         case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
             auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+            // Refused before a byte of the body is shown.
+            if (on_server_error(response)) {
+                webkit_policy_decision_ignore(decision);
+                return TRUE;
+            }
             if (!webkit_response_policy_decision_is_mime_type_supported(response) && m_config.on_download) {
                 webkit_policy_decision_download(decision);
                 return TRUE;
@@ -90,17 +95,57 @@ void GtkWindowImpl::on_create(WebKitNavigationAction* action) {
     if (m_config.on_new_window && !is_builtin_page_url(uri)) (void)m_config.on_new_window(uri ? uri : "");
 }
 
-void GtkWindowImpl::on_document_committed() {
+bool GtkWindowImpl::on_server_error(WebKitResponsePolicyDecision* decision) {
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(decision)) return false;
+    WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+    if (!is_server_error_status(static_cast<int>(webkit_uri_response_get_status_code(response)))) return false;
+    return on_load_failed(webkit_uri_response_get_uri(response), LoadFailureReason::ServerError);
+}
+
+bool GtkWindowImpl::showing_builtin_page() const {
     // The main resource of a built-in page is its base, on the built-in
     // scheme, while the web view's address is the page that failed.
     WebKitWebResource* resource = webkit_web_view_get_main_resource(m_web_view);
+    return resource && is_builtin_page_url(webkit_web_resource_get_uri(resource));
+}
+
+void GtkWindowImpl::on_load_started() { m_load_failed = false; }
+
+void GtkWindowImpl::on_document_committed() {
     WindowEvent event;
     event.kind = WindowEventKind::DocumentCommitted;
-    event.builtin_page = resource && is_builtin_page_url(webkit_web_resource_get_uri(resource));
+    event.builtin_page = showing_builtin_page();
     emit(event);
 }
 
+void GtkWindowImpl::on_load_finished() {
+    // The web view says "finished" after a failure too.
+    if (m_load_failed) return;
+    const bool builtin_page = showing_builtin_page();
+    if (!builtin_page) m_certificate_trust_renewed = false;
+    WindowEvent event;
+    event.kind = WindowEventKind::LoadFinished;
+    event.builtin_page = builtin_page;
+    emit(event);
+}
+
+bool GtkWindowImpl::on_tls_failure(const char* uri, GTlsCertificate* certificate) {
+    // Tried once more with the trust renewed; should that fail too, the
+    // failure is shown like any other.
+    if (uri && !m_certificate_trust_renewed && m_shell.renew_developer_certificate_trust(uri, certificate)) {
+        m_load_failed = true;
+        m_certificate_trust_renewed = true;
+        // Loaded once the failed load has wound down.
+        m_shell.dispatch([shell = &m_shell, label = label(), again = std::string(uri)] {
+            if (Window* window = shell->window(label)) window->load_url(again);
+        });
+        return true;
+    }
+    return on_load_failed(uri, LoadFailureReason::Tls);
+}
+
 bool GtkWindowImpl::on_load_failed(const char* uri, LoadFailureReason reason) {
+    m_load_failed = true;
     WindowEvent event;
     event.kind = WindowEventKind::LoadFailed;
     event.load_failure = {reason, uri ? uri : ""};

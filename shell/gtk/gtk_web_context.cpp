@@ -2,6 +2,8 @@
 // certificate a developer build trusts, the spell checker, downloads and
 // the program's URL schemes; and the network the windows wait for.
 
+#include <algorithm>
+
 #include "base/log.h"
 #include "shell/gtk/gtk_backend.h"
 #include "shell/spelling_languages.h"
@@ -58,6 +60,26 @@ void GtkShell::trust_developer_certificate() {
         webkit_web_context_allow_tls_certificate_for_host(m_context, certificate, host.c_str());
     }
     g_object_unref(certificate);
+}
+
+bool GtkShell::renew_developer_certificate_trust(const char* uri, GTlsCertificate* certificate) {
+    if (m_options.trusted_certificate.empty() || !certificate) return false;
+    GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+    const std::string host = parsed && g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "";
+    if (parsed) g_uri_unref(parsed);
+    if (std::find(m_options.trusted_hosts.begin(), m_options.trusted_hosts.end(), host) == m_options.trusted_hosts.end()) {
+        return false;
+    }
+    // Only the very certificate the build trusts: anything else a server
+    // on that host shows stays refused.
+    GTlsCertificate* trusted = g_tls_certificate_new_from_file(m_options.trusted_certificate.c_str(), nullptr);
+    const bool same = trusted && g_tls_certificate_is_same(trusted, certificate);
+    if (trusted) g_object_unref(trusted);
+    if (!same) return false;
+    base::program_log().write(base::LogLevel::Warning,
+                              "the network process forgot the trusted certificate for " + host + "; trusting it again");
+    webkit_web_context_allow_tls_certificate_for_host(m_context, certificate, host.c_str());
+    return true;
 }
 
 void GtkShell::enable_spell_checking() {

@@ -1,6 +1,7 @@
 // The web view inside the window: its scripts and message handlers, its
 // settings, its signals, and what the program asks of the page through it.
 
+#include "base/log.h"
 #include "shell/gtk/gtk_backend.h"
 
 namespace tessik::shell::gtk {
@@ -66,7 +67,12 @@ void GtkWindowImpl::connect_web_view_signals() {
                       this);
     m_signals.connect(m_web_view, "load-changed",
                       G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent load_event, GtkWindowImpl* window) {
-                          if (load_event == WEBKIT_LOAD_COMMITTED) window->on_document_committed();
+                          switch (load_event) {
+                              case WEBKIT_LOAD_STARTED: window->on_load_started(); break;
+                              case WEBKIT_LOAD_COMMITTED: window->on_document_committed(); break;
+                              case WEBKIT_LOAD_FINISHED: window->on_load_finished(); break;
+                              default: break;
+                          }
                       }),
                       this);
     m_signals.connect(m_web_view, "load-failed",
@@ -76,11 +82,16 @@ void GtkWindowImpl::connect_web_view_signals() {
                       }),
                       this);
     // A certificate that is not trusted comes here instead; nothing is ever
-    // allowed past it.
+    // allowed past it but the one a developer build trusts.
     m_signals.connect(m_web_view, "load-failed-with-tls-errors",
-                      G_CALLBACK(+[](WebKitWebView*, const char* uri, GTlsCertificate*, GTlsCertificateFlags,
-                                     GtkWindowImpl* window) -> gboolean {
-                          return window->on_load_failed(uri, LoadFailureReason::Tls);
+                      G_CALLBACK(+[](WebKitWebView*, const char* uri, GTlsCertificate* certificate,
+                                     GTlsCertificateFlags, GtkWindowImpl* window) -> gboolean {
+                          return window->on_tls_failure(uri, certificate);
+                      }),
+                      this);
+    m_signals.connect(m_web_view, "web-process-terminated",
+                      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, GtkWindowImpl* window) {
+                          window->on_web_process_terminated(reason);
                       }),
                       this);
     if (m_shell.options().test_hooks) {
@@ -139,6 +150,24 @@ Status GtkWindowImpl::toggle_devtools() {
         webkit_web_inspector_show(inspector);
     }
     return {};
+}
+
+void GtkWindowImpl::on_web_process_terminated(WebKitWebProcessTerminationReason reason) {
+    WindowEvent event;
+    event.kind = WindowEventKind::WebProcessTerminated;
+    switch (reason) {
+        case WEBKIT_WEB_PROCESS_CRASHED:
+            event.web_process_end = WebProcessEnd::Crashed;
+            base::program_log().write(base::LogLevel::Warning, "the web process of window `" + label() + "` crashed");
+            break;
+        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+            event.web_process_end = WebProcessEnd::ExceededMemoryLimit;
+            base::program_log().write(base::LogLevel::Warning,
+                                      "the web process of window `" + label() + "` went over its memory limit");
+            break;
+        case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: event.web_process_end = WebProcessEnd::TerminatedByProgram; break;
+    }
+    emit(event);
 }
 
 void GtkWindowImpl::on_script_message(const std::string& name, WebKitJavascriptResult* result) {

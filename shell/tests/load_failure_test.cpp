@@ -45,5 +45,11 @@ TEST(LoadFailureReason, FollowsTheErrorsDomainAndCode) {
     }
 }
 
+TEST(LoadFailure, OnlyTheFiveHundredsAreServerErrors) {
+    for (int status : {500, 502, 503, 599}) EXPECT_TRUE(is_server_error_status(status)) << status;
+    // A refusal, a missing page or a redirect is an answer the page shows.
+    for (int status : {0, 200, 204, 301, 401, 403, 404, 499, 600}) EXPECT_FALSE(is_server_error_status(status)) << status;
+}
+
 }  // namespace
 }  // namespace tessik::shell

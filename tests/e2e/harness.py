@@ -426,6 +426,42 @@ class App:
             time.sleep(0.2)
         return self.wait_test_line(tag, timeout=timeout)
 
+    def helper_pids(self, name):
+        """The ids of the processes below the program whose name starts with
+        name, as the kernel keeps it (15 characters at most): "WebKitWebProces"
+        for the web process, "WebKitNetworkPr" for the network process."""
+        parents, names = {}, {}
+        for entry in Path("/proc").iterdir():
+            if not entry.name.isdigit():
+                continue
+            try:
+                stat = (entry / "stat").read_text()
+            except OSError:
+                continue
+            # pid (comm) state ppid ...: the name may hold spaces and brackets.
+            names[int(entry.name)] = stat[stat.index("(") + 1:stat.rindex(")")]
+            parents[int(entry.name)] = int(stat[stat.rindex(")") + 2:].split()[1])
+
+        def below(pid):
+            while pid in parents and pid > 1:
+                pid = parents[pid]
+                if pid == self.process.pid:
+                    return True
+            return False
+        return sorted(pid for pid, comm in names.items() if comm.startswith(name[:15]) and below(pid))
+
+    def wait_helper_pid(self, name, other_than=(), timeout=60):
+        """The id of the one process named so below the program that is not
+        among other_than, once there is one."""
+        deadline = time.monotonic() + timeout
+        while True:
+            found = [pid for pid in self.helper_pids(name) if pid not in other_than]
+            if len(found) == 1:
+                return found[0]
+            if time.monotonic() > deadline:
+                raise AssertionError(f"not one new {name} process within {timeout}s: {found}")
+            time.sleep(0.1)
+
     def evaluate(self, world, script):
         """The result, as a string, of script run in the window's current
         document, in the "page" or the "bridge" script world."""

@@ -15,6 +15,8 @@ TEST(BuiltinPage, NamesTheProductTheProblemAndTheHost) {
     } cases[] = {
         {BuiltinPageKind::Offline, "<h1>Can't reach app.tessik.com</h1>", "not secure"},
         {BuiltinPageKind::NotSecure, "<h1>The connection to app.tessik.com is not secure</h1>", "reach"},
+        {BuiltinPageKind::ServerError, "<h1>app.tessik.com is having trouble</h1>", "reach"},
+        {BuiltinPageKind::Crashed, "<h1>The page from app.tessik.com keeps stopping</h1>", "reach"},
     };
     for (const auto& c : cases) {
         const auto html = builtin_page_html(c.kind, "Tessik", "app.tessik.com", "https://app.tessik.com/a?b=1&c=2");
@@ -33,7 +35,8 @@ TEST(BuiltinPage, NamesTheProductTheProblemAndTheHost) {
 
 TEST(BuiltinPage, HostProductNameAndAddressAreText) {
     const std::string hostile = R"(<script>alert("x")</script><img src=x onerror='y'>&)";
-    for (auto kind : {BuiltinPageKind::Offline, BuiltinPageKind::NotSecure}) {
+    for (auto kind : {BuiltinPageKind::Offline, BuiltinPageKind::NotSecure, BuiltinPageKind::ServerError,
+                      BuiltinPageKind::Crashed}) {
         const auto html = builtin_page_html(kind, hostile, hostile, hostile);
         EXPECT_EQ(html.find("<script"), std::string::npos);
         EXPECT_EQ(html.find("<img"), std::string::npos);

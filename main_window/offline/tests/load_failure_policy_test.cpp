@@ -19,7 +19,7 @@ struct Case {
     AutoRetry auto_retry = AutoRetry::Yes;
 };
 
-TEST(LoadFailurePolicy, NetworkAndTlsFailuresGetThePageAndTheRightUrlToRetry) {
+TEST(LoadFailurePolicy, NetworkTlsAndServerFailuresGetThePageAndTheRightUrlToRetry) {
     const Case cases[] = {
         // The start page itself.
         {LoadFailureReason::Network, start, start, "app.tessik.test"},
@@ -37,6 +37,16 @@ TEST(LoadFailurePolicy, NetworkAndTlsFailuresGetThePageAndTheRightUrlToRetry) {
         {LoadFailureReason::Tls, start, start, "app.tessik.test", BuiltinPageKind::NotSecure, AutoRetry::No},
         {LoadFailureReason::Tls, "https://app.tessik.test/a", "https://app.tessik.test/a", "app.tessik.test",
          BuiltinPageKind::NotSecure, AutoRetry::No},
+        // A server error of the application is retried like an outage.
+        {LoadFailureReason::ServerError, start, start, "app.tessik.test", BuiltinPageKind::ServerError},
+        {LoadFailureReason::ServerError, "https://app.tessik.test/inbox", "https://app.tessik.test/inbox",
+         "app.tessik.test", BuiltinPageKind::ServerError},
+        // Another site's error page, even on the same host, is that site's
+        // page to show.
+        {LoadFailureReason::ServerError, "https://challenge.test/check", ""},
+        {LoadFailureReason::ServerError, "https://app.tessik.test:8443/", ""},
+        {LoadFailureReason::ServerError, "http://app.tessik.test/", ""},
+        {LoadFailureReason::ServerError, "not a url", ""},
         // Stopped loads and other failures are not the page's business.
         {LoadFailureReason::Cancelled, start, ""},
         {LoadFailureReason::Other, start, ""},
@@ -56,6 +66,21 @@ TEST(LoadFailurePolicy, NetworkAndTlsFailuresGetThePageAndTheRightUrlToRetry) {
         EXPECT_EQ(response->page, c.page);
         EXPECT_EQ(response->auto_retry, c.auto_retry);
     }
+}
+
+TEST(LoadFailurePolicy, TheUrlToLoadAgainStaysOnTheApplication) {
+    const auto start_url = web::Url::parse(start);
+    ASSERT_TRUE(start_url);
+    const struct {
+        const char* url;
+        const char* again;
+    } cases[] = {
+        {"https://app.tessik.test/inbox?x=1", "https://app.tessik.test/inbox?x=1"},
+        {"https://elsewhere.test/", start},
+        {"", start},
+        {"tessik-builtin://window/", start},
+    };
+    for (const auto& c : cases) EXPECT_EQ(url_to_load_again(c.url, *start_url), c.again) << c.url;
 }
 
 }  // namespace

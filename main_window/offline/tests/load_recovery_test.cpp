@@ -65,6 +65,7 @@ TEST_F(LoadRecoveryTest, APageThatLoadsEndsTheRetriesAndTheNextOutageStartsOver)
     shell.advance_clock(seconds(2));
     ASSERT_EQ(window->loaded_urls, (Urls{recovery_start, recovery_start}));
     window->commit_document();
+    window->finish_load();
     shell.advance_clock(minutes(10));
     EXPECT_EQ(window->loaded_urls, (Urls{recovery_start, recovery_start}));
 
@@ -77,6 +78,49 @@ TEST_F(LoadRecoveryTest, APageThatLoadsEndsTheRetriesAndTheNextOutageStartsOver)
               std::string::npos);
     shell.advance_clock(seconds(1));
     EXPECT_EQ(window->loaded_urls, (Urls{recovery_start, recovery_start, inbox}));
+}
+
+TEST_F(LoadRecoveryTest, APageCutShortAfterItsCommitKeepsThePausesGrowing) {
+    fail(LoadFailureReason::Network);
+    Urls expected;
+    for (int pause : {1, 2, 4, 8, 16, 30}) {
+        shell.advance_clock(seconds(pause) - milliseconds(1));
+        EXPECT_EQ(window->loaded_urls, expected) << "before the pause of " << pause << " s is over";
+        shell.advance_clock(milliseconds(1));
+        expected.push_back(recovery_start);
+        ASSERT_EQ(window->loaded_urls, expected) << "after the pause of " << pause << " s";
+        // The server starts to answer, then breaks off.
+        window->commit_document();
+        EXPECT_TRUE(fail(LoadFailureReason::Network));
+    }
+    // The built-in page finishing is no page of the application.
+    window->finish_load(true);
+    shell.advance_clock(seconds(30) - milliseconds(1));
+    EXPECT_EQ(window->loaded_urls.size(), expected.size());
+
+    // Positive control: a load that finishes starts the pauses over.
+    shell.advance_clock(milliseconds(1));
+    ASSERT_EQ(window->loaded_urls.size(), expected.size() + 1);
+    window->commit_document();
+    window->finish_load();
+    EXPECT_TRUE(fail(LoadFailureReason::Network));
+    shell.advance_clock(seconds(1));
+    EXPECT_EQ(window->loaded_urls.size(), expected.size() + 2);
+}
+
+TEST_F(LoadRecoveryTest, AServerErrorOfTheApplicationIsRetriedLikeAnOutage) {
+    EXPECT_TRUE(fail(LoadFailureReason::ServerError));
+    ASSERT_EQ(window->builtin_pages.size(), 1u);
+    EXPECT_NE(window->builtin_pages[0].html.find("<h1>app.tessik.test is having trouble</h1>"), std::string::npos);
+    shell.advance_clock(seconds(1));
+    EXPECT_TRUE(fail(LoadFailureReason::ServerError));
+    shell.advance_clock(seconds(2) - milliseconds(1));
+    EXPECT_EQ(window->loaded_urls, Urls{recovery_start});
+    shell.advance_clock(milliseconds(1));
+    EXPECT_EQ(window->loaded_urls, (Urls{recovery_start, recovery_start}));
+    // Another site's error is its own page.
+    EXPECT_FALSE(fail(LoadFailureReason::ServerError, "https://challenge.test/"));
+    EXPECT_EQ(window->builtin_pages.size(), 1u);
 }
 
 TEST_F(LoadRecoveryTest, TheNetworkComingBackRetriesAtOnce) {
@@ -132,6 +176,81 @@ TEST_F(LoadRecoveryTest, StoppedLoadsAndOtherFailuresAreLeftToTheWebView) {
     shell.advance_clock(seconds(1));
     EXPECT_EQ(window->loaded_urls, Urls{recovery_start});
     EXPECT_EQ(window->builtin_pages.size(), 1u);
+}
+
+TEST_F(LoadRecoveryTest, ACrashedPageIsLoadedAgainUntilTheThirdCrashWithinAMinute) {
+    const std::string inbox = "https://app.tessik.test/inbox";
+    window->load_url(inbox);
+    window->commit_document();
+    window->finish_load();
+    for (int crash = 1; crash <= 2; ++crash) {
+        window->end_web_process(shell::WebProcessEnd::Crashed);
+        ASSERT_EQ(window->loaded_urls.size(), 1u + crash) << "crash " << crash;
+        EXPECT_EQ(window->loaded_urls.back(), inbox);
+        window->commit_document();
+        window->finish_load();
+        shell.advance_clock(seconds(20));
+    }
+    window->end_web_process(shell::WebProcessEnd::ExceededMemoryLimit);
+    EXPECT_EQ(window->loaded_urls.size(), 3u) << "no third reload";
+    ASSERT_EQ(window->builtin_pages.size(), 1u);
+    EXPECT_EQ(window->builtin_pages[0].failed_url, inbox);
+    EXPECT_NE(window->builtin_pages[0].html.find("<h1>The page from app.tessik.test keeps stopping</h1>"),
+              std::string::npos);
+    EXPECT_NE(window->builtin_pages[0].html.find(R"(href="https://app.tessik.test/inbox">Try Again)"), std::string::npos);
+    // It waits for the user, whatever comes.
+    window->commit_builtin_page();
+    window->finish_load(true);
+    shell.network_available();
+    shell.advance_clock(minutes(10));
+    EXPECT_EQ(window->loaded_urls.size(), 3u);
+
+    // Try Again loads the page, and after a quiet minute a crash is
+    // followed by a reload again.
+    window->commit_document();
+    window->finish_load();
+    window->end_web_process(shell::WebProcessEnd::Crashed);
+    EXPECT_EQ(window->loaded_urls.size(), 4u);
+}
+
+TEST_F(LoadRecoveryTest, CrashesMoreThanAMinuteApartAreEachLoadedAgain) {
+    for (int crash = 1; crash <= 6; ++crash) {
+        window->end_web_process(shell::WebProcessEnd::Crashed);
+        ASSERT_EQ(window->loaded_urls.size(), static_cast<std::size_t>(crash));
+        window->commit_document();
+        window->finish_load();
+        shell.advance_clock(seconds(31));
+    }
+    EXPECT_EQ(window->loaded_urls, Urls(6, recovery_start));
+    EXPECT_TRUE(window->builtin_pages.empty());
+}
+
+TEST_F(LoadRecoveryTest, AWebProcessTheProgramEndedIsLeftAlone) {
+    for (int end = 0; end < 5; ++end) window->end_web_process(shell::WebProcessEnd::TerminatedByProgram);
+    EXPECT_TRUE(window->loaded_urls.empty());
+    EXPECT_TRUE(window->builtin_pages.empty());
+    // Nor do those count towards a crash loop.
+    window->end_web_process(shell::WebProcessEnd::Crashed);
+    EXPECT_EQ(window->loaded_urls, Urls{recovery_start});
+}
+
+TEST_F(LoadRecoveryTest, ACrashUnderTheOfflinePageBringsThePageBackAndTheRetriesGoOn) {
+    fail(LoadFailureReason::Network);
+    window->end_web_process(shell::WebProcessEnd::Crashed);
+    ASSERT_EQ(window->builtin_pages.size(), 2u);
+    EXPECT_EQ(window->builtin_pages[1].html, window->builtin_pages[0].html);
+    EXPECT_TRUE(window->loaded_urls.empty());
+    window->commit_builtin_page();
+    shell.advance_clock(seconds(1));
+    EXPECT_EQ(window->loaded_urls, Urls{recovery_start});
+
+    // The retry itself dies with its process: it is made again at once,
+    // and its failure plans the next one.
+    window->end_web_process(shell::WebProcessEnd::Crashed);
+    EXPECT_EQ(window->loaded_urls, (Urls{recovery_start, recovery_start}));
+    EXPECT_TRUE(fail(LoadFailureReason::Network));
+    shell.advance_clock(seconds(4));
+    EXPECT_EQ(window->loaded_urls.size(), 3u);
 }
 
 TEST(LoadRecovery, RefusesAStartUrlThatDoesNotParse) {
