@@ -329,10 +329,11 @@ struct SchemeResponse {
 class Shell;
 
 // The one answer a pending scheme request gets. It moves but never copies,
-// so there is one owner at a time; answer() may be called from any thread,
-// once: a later answer is ignored. The backend's finish step always runs
-// on the main thread, never inside answer(). Dropped unanswered, it answers
-// unanswered_reply(), so no request waits forever for a handler that lost it.
+// so there is one owner at a time, on whatever thread it is; the owner's
+// first answer() is the only one, a later one is ignored. The backend's
+// finish step always runs on the main thread, never inside answer().
+// Dropped unanswered, it answers unanswered_reply(), so no request waits
+// forever for a handler that lost it.
 class PendingReply {
 public:
     using Finish = std::function<void(SchemeResponse)>;
