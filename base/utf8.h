@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tessik::base {
@@ -48,6 +49,50 @@ inline bool is_valid_utf8(std::string_view s) {
         i += n;
     }
     return true;
+}
+
+// s with every ill-formed part replaced by U+FFFD, as a browser decodes
+// UTF-8 (the Encoding Standard's decoder): one replacement for each
+// maximal part of a sequence that could have been valid, and one for each
+// other byte. A cut-short "\xe2\x82" is one U+FFFD; "\xff\xff" is two.
+inline std::string with_utf8_replacements(std::string_view s) {
+    constexpr std::string_view replacement = "\xef\xbf\xbd";
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        if (std::size_t n = utf8_sequence_length(s.substr(i)); n != 0) {
+            out.append(s.substr(i, n));
+            i += n;
+            continue;
+        }
+        // The bytes after the lead that a valid sequence could still have
+        // continued with; the byte that broke it off starts anew.
+        const auto lead = static_cast<unsigned char>(s[i]);
+        std::size_t needed = 0;
+        unsigned char lower = 0x80, upper = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            needed = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            needed = 2;
+            if (lead == 0xE0) lower = 0xA0;
+            if (lead == 0xED) upper = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            needed = 3;
+            if (lead == 0xF0) lower = 0x90;
+            if (lead == 0xF4) upper = 0x8F;
+        }
+        std::size_t taken = 1;
+        while (taken <= needed && i + taken < s.size()) {
+            const auto b = static_cast<unsigned char>(s[i + taken]);
+            if (b < lower || b > upper) break;
+            lower = 0x80;
+            upper = 0xBF;
+            ++taken;
+        }
+        out.append(replacement);
+        i += taken;
+    }
+    return out;
 }
 
 }  // namespace tessik::base

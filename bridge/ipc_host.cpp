@@ -30,17 +30,17 @@ struct HostState {
 
     // A wrong key gets no answer at all: the request is left pending, up to
     // a few of them.
-    void hold(shell::SchemeResponder respond) {
-        std::optional<shell::SchemeResponder> oldest;
+    void hold(shell::PendingReply reply) {
+        std::optional<shell::PendingReply> oldest;
         {
             std::lock_guard lock(held_mutex);
-            held.push_back(std::move(respond));
+            held.push_back(std::move(reply));
             if (held.size() > held_wrong_key_requests) {
-                oldest = std::move(held.front());
+                oldest.emplace(std::move(held.front()));
                 held.pop_front();
             }
         }
-        if (oldest) (*oldest)(transport_failure(500, std::string(wrong_key_refusal)));
+        if (oldest) oldest->answer(transport_failure(500, std::string(wrong_key_refusal)));
     }
 
     const std::string invoke_key;
@@ -49,28 +49,32 @@ struct HostState {
     RateLimitedLog log;
     const std::function<bool()> scheme_blocked;
     std::mutex held_mutex;
-    std::deque<shell::SchemeResponder> held;
+    std::deque<shell::PendingReply> held;
 };
 
 void on_scheme_request(const std::shared_ptr<HostState>& state, const shell::SchemeRequest& request,
-                       shell::SchemeResponder respond) {
-    if (request.method == "OPTIONS") return respond(options_reply());
-    if (request.method != "POST") return respond(transport_failure(405, "only POST and OPTIONS are allowed"));
-    if (!request.window_label) return respond(transport_failure(500, "failed to acquire webview reference"));
+                       shell::PendingReply reply) {
+    if (request.method == "OPTIONS") return reply.answer(options_reply());
+    if (request.method != "POST") return reply.answer(transport_failure(405, "only POST and OPTIONS are allowed"));
+    if (!request.window_label) return reply.answer(transport_failure(500, "failed to acquire webview reference"));
     // Without the CORS headers the page's fetch fails outright.
-    if (state->scheme_blocked && state->scheme_blocked()) return respond(shell::SchemeResponse{500, {}, {}});
+    if (state->scheme_blocked && state->scheme_blocked()) return reply.answer(shell::SchemeResponse{500, {}, {}});
     auto parsed = parse_scheme_headers(request);
-    if (!parsed) return respond(transport_failure(500, parsed.error().message));
+    if (!parsed) return reply.answer(transport_failure(500, parsed.error().message));
     // The key before the body: a request that cannot be ours costs no read.
-    if (!state->accepts(parsed->invoke_key)) return state->hold(std::move(respond));
+    if (!state->accepts(parsed->invoke_key)) return state->hold(std::move(reply));
     if (auto rest = read_scheme_rest(request, *parsed); !rest) {
-        return respond(transport_failure(500, rest.error().message));
+        return reply.answer(transport_failure(500, rest.error().message));
     }
     // The scheme's reply travels with the fetch that asked, so it cannot
-    // reach another document.
+    // reach another document. The router's reply is copyable, the pending
+    // one is not: they share it, and whichever copy goes last unanswered
+    // answers for it.
     const PageDocument document = state->documents->document(*request.window_label, parsed->document);
     state->router.route(std::move(*parsed), document,
-                        [respond = std::move(respond)](CommandResult result) { respond(command_reply(std::move(result))); });
+                        [pending = std::make_shared<shell::PendingReply>(std::move(reply))](CommandResult result) {
+                            pending->answer(command_reply(std::move(result)));
+                        });
 }
 
 void on_script_message(const std::shared_ptr<HostState>& state, const shell::ScriptMessage& message) {
@@ -98,8 +102,8 @@ void on_script_message(const std::shared_ptr<HostState>& state, const shell::Scr
 void install_ipc_host(shell::Shell& shell, IpcHostSettings settings) {
     auto state = std::make_shared<HostState>(shell, std::move(settings));
     shell.register_uri_scheme(std::string(ipc_name), [state](const shell::SchemeRequest& request,
-                                                             shell::SchemeResponder respond) {
-        on_scheme_request(state, request, std::move(respond));
+                                                             shell::PendingReply reply) {
+        on_scheme_request(state, request, std::move(reply));
     });
     shell.register_script_message_handler(std::string(ipc_name), [state](const shell::ScriptMessage& message) {
         on_script_message(state, message);

@@ -135,7 +135,9 @@ Status read_scheme_rest(const shell::SchemeRequest& request, IpcRequest& parsed)
     auto document = text_header(request, document_header);
     if (!document) return unexpected(document.error());
     parsed.document = std::move(*document);
-    auto body = read_body(request.header("Content-Type"), request.read_body());
+    auto bytes = request.read_body();
+    if (!bytes) return unexpected(bytes.error());
+    auto body = read_body(request.header("Content-Type"), std::move(*bytes));
     if (!body) return unexpected(body.error());
     parsed.body = std::move(*body);
     return {};

@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
 
-    tessik::shell::ScriptMessage message{"main", text, "https://app.example.com/"};
+    tessik::shell::ScriptMessage message{"main", text};
     (void)tessik::bridge::parse_script_message(message);
 
     auto newline = text.find('\n');

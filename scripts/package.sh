@@ -26,6 +26,8 @@ scripts/install-deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSIK_DEVELOPER_BUILD=OFF \
   -DTESSIK_BUILD_TESTS=OFF -DTESSIK_BUILD_BENCHMARKS=OFF "$@" >/dev/null
 cmake --build "$build"
+# Whatever the settings given, the package never ships the test hooks.
+scripts/check-release-program.sh "$build/app/tessik"
 rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 package=("$build"/*.deb)

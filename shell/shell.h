@@ -334,10 +334,12 @@ struct SchemeRequest {
     std::vector<std::uint8_t> body;
     // The label of the web view that sent the request, when it can be told.
     std::optional<std::string> window_label;
-    std::function<std::vector<std::uint8_t>()> body_reader;
+    // Fails, rather than giving part of the body, when the body cannot be
+    // read to its end.
+    std::function<Expected<std::vector<std::uint8_t>>()> body_reader;
 
     std::optional<std::string> header(std::string_view name) const;
-    std::vector<std::uint8_t> read_body() const { return body_reader ? body_reader() : body; }
+    Expected<std::vector<std::uint8_t>> read_body() const;
 };
 
 struct SchemeResponse {
@@ -346,10 +348,39 @@ struct SchemeResponse {
     std::vector<std::uint8_t> body;
 };
 
-// May be called once, from any thread; the backend finishes the request on
-// the main thread.
-using SchemeResponder = std::function<void(SchemeResponse)>;
-using SchemeHandler = std::function<void(const SchemeRequest&, SchemeResponder)>;
+class Shell;
+
+// The one answer a pending scheme request gets. It moves but never copies,
+// so there is one owner at a time, on whatever thread it is; the owner's
+// first answer() is the only one, a later one is ignored. The backend's
+// finish step always runs on the main thread, never inside answer().
+// Dropped unanswered, it answers unanswered_reply(), so no request waits
+// forever for a handler that lost it.
+class PendingReply {
+public:
+    using Finish = std::function<void(SchemeResponse)>;
+
+    PendingReply(Shell& shell, Finish finish);
+    PendingReply(PendingReply&& other) noexcept;
+    // The reply replaced, if still unanswered, answers as one dropped.
+    PendingReply& operator=(PendingReply&& other) noexcept;
+    PendingReply(const PendingReply&) = delete;
+    PendingReply& operator=(const PendingReply&) = delete;
+    ~PendingReply();
+
+    void answer(SchemeResponse response);
+
+private:
+    Shell* m_shell;
+    Finish m_finish;
+};
+
+// What a request dropped unanswered gets: 500 with a plain-text reason. It
+// allows every origin to read it, as the program's schemes do, so that a
+// page sees the failure itself rather than a load that failed.
+SchemeResponse unanswered_reply();
+
+using SchemeHandler = std::function<void(const SchemeRequest&, PendingReply)>;
 
 // A message posted to a handler, which only the bridge world of a window's
 // main frame can reach; the message itself says which document sent it.

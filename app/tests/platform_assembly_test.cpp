@@ -144,7 +144,7 @@ protected:
         request.body.assign(text.begin(), text.end());
         request.window_label = "main";
         std::optional<shell::SchemeResponse> reply;
-        shell.scheme_handlers.at("ipc")(request, [&](shell::SchemeResponse response) { reply = std::move(response); });
+        shell.send_scheme_request("ipc", request, [&](shell::SchemeResponse response) { reply = std::move(response); });
         shell.executor().run_pending();
         if (!reply) {
             ADD_FAILURE() << command << " had no reply";

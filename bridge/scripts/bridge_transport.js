@@ -53,10 +53,28 @@
     "expires", "last-modified", "pragma"]);
   const nullBodyStatus = new Set([101, 103, 204, 205, 304]);
 
+  // A reply the host sent that cannot be read: like a fetch's body that
+  // fails to decode, it rejects the call; the request is never sent again.
+  function unreadable(reason) {
+    const fail = async () => {
+      throw reason;
+    };
+    return { headers: { get: () => null }, json: fail, text: fail, arrayBuffer: fail };
+  }
+
   // What a fetch would have made of a routed reply: without the CORS
   // header the load fails, and only exposed headers can be read. It offers
   // what decode() reads of a fetch's Response, at a fraction of the cost.
-  function asResponse(reply) {
+  function asResponse(replyText) {
+    let reply;
+    try {
+      reply = JSON.parse(replyText);
+    } catch (error) {
+      return unreadable(error);
+    }
+    if (reply === null || typeof reply !== "object" || !isHeaderList(reply.headers) || typeof reply.body !== "string") {
+      return unreadable(new TypeError("the reply is not a scheme response"));
+    }
     const values = (name) => reply.headers.filter(([key]) => key.toLowerCase() === name).map(([, value]) => value);
     const allowed = values("access-control-allow-origin");
     if (allowed.length !== 1 || (allowed[0] !== "*" && allowed[0] !== documentOrigin)) {
@@ -94,7 +112,7 @@
     const sent = request.headers.length === 0 ? Array.from(headers)
       : Array.from(new Request(url, { method: "POST", headers }).headers);
     const message = JSON.stringify({ url, headers: sent, body: request.body, origin: documentOrigin });
-    return schemeRoute.postMessage(message).then((reply) => asResponse(JSON.parse(reply)));
+    return schemeRoute.postMessage(message).then(asResponse);
   }
 
   function sendByScheme(request) {
@@ -107,7 +125,12 @@
     exchange(schemeBase + encodeURIComponent(request.cmd), request, headers).then(
       (response) => {
         const id = response.headers.get("Tessik-Response") === "ok" ? request.callback : request.error;
-        return decode(response).then((value) => settle(id, value));
+        // The command has run: a reply that cannot be decoded still
+        // settles the call, as an error.
+        return decode(response).then(
+          (value) => settle(id, value),
+          (reason) => settle(request.error, "the reply could not be decoded: " + String(reason)),
+        );
       },
       (reason) => {
         console.warn("[Tessik] the ipc scheme failed; falling back to the message interface", reason);

@@ -91,11 +91,16 @@ Plugin bridge_test_plugin(TestPluginLinks links) {
     plugin.initialise = [reach](PluginContext& context) -> Status {
         reach->events = context.events;
         reach->channels = context.channels;
-        context.shell.register_uri_scheme(bench_scheme, [](const shell::SchemeRequest& request, shell::SchemeResponder respond) {
+        context.shell.register_uri_scheme(bench_scheme, [](const shell::SchemeRequest& request, shell::PendingReply reply) {
+            auto body = request.read_body();
             shell::SchemeResponse response;
-            response.body = request.read_body();
+            if (body) {
+                response.body = std::move(*body);
+            } else {
+                response.status = 500;
+            }
             response.headers.emplace_back("Access-Control-Allow-Origin", "*");
-            respond(std::move(response));
+            reply.answer(std::move(response));
         });
         return {};
     };

@@ -81,7 +81,7 @@ protected:
     std::optional<shell::SchemeResponse> send(const shell::SchemeRequest& request) {
         std::optional<shell::SchemeResponse> reply;
         int replies = 0;
-        shell.scheme_handlers.at("ipc")(request, [&](shell::SchemeResponse response) {
+        shell.send_scheme_request("ipc", request, [&](shell::SchemeResponse response) {
             ++replies;
             reply = std::move(response);
         });
@@ -247,7 +247,7 @@ TEST_F(IpcHostTest, CommandErrorsReachThePageAsJsonStrings) {
 
 TEST_F(IpcHostTest, CommandsRunOnTheExecutorNotInTheHandler) {
     bool replied = false;
-    shell.scheme_handlers.at("ipc")(request("plugin:autostart|enable"), [&](shell::SchemeResponse) { replied = true; });
+    shell.send_scheme_request("ipc", request("plugin:autostart|enable"), [&](shell::SchemeResponse) { replied = true; });
     EXPECT_EQ(runs, 0);
     EXPECT_FALSE(replied);
     EXPECT_EQ(shell.executor().pending(), 1u);
@@ -327,12 +327,31 @@ TEST_F(IpcHostTest, AWrongKeyIsCheckedBeforeTheBodyIsRead) {
     EXPECT_EQ(reads, 1);
 }
 
+TEST_F(IpcHostTest, ABodyThatCannotBeReadToItsEndRunsNothing) {
+    auto broken = request("plugin:autostart|enable", R"({"whole":true})");
+    broken.body_reader = []() -> Expected<std::vector<std::uint8_t>> {
+        return fail("the request body could not be read: connection reset");
+    };
+    auto reply = send(broken);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 500);
+    EXPECT_EQ(text_of(reply->body), "the request body could not be read: connection reset");
+    EXPECT_FALSE(header_of(*reply, "Tessik-Response"));
+    EXPECT_EQ(runs, 0);
+    // The same request with a body that reads whole runs its command.
+    auto whole = send(request("plugin:autostart|enable", R"({"whole":true})"));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(header_of(*whole, "Tessik-Response"), "ok");
+    EXPECT_EQ(runs, 1);
+}
+
 TEST_F(IpcHostTest, OnlyAFewWrongKeyRequestsAreKeptWaiting) {
     std::vector<std::optional<shell::SchemeResponse>> replies(held_wrong_key_requests + 3);
     for (std::size_t i = 0; i < replies.size(); ++i) {
-        shell.scheme_handlers.at("ipc")(request("plugin:autostart|enable", "{}", kAppOrigin, "wrong"),
-                                        [&replies, i](shell::SchemeResponse response) { replies[i] = response; });
+        shell.send_scheme_request("ipc", request("plugin:autostart|enable", "{}", kAppOrigin, "wrong"),
+                                  [&replies, i](shell::SchemeResponse response) { replies[i] = response; });
     }
+    shell.run_dispatched();
     // The three oldest were let go with a plain refusal; the rest still wait.
     for (std::size_t i = 0; i < replies.size(); ++i) {
         if (i < 3) {

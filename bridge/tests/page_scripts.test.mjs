@@ -77,7 +77,11 @@ function page({ respond = () => reply("null", { "Content-Type": "application/jso
       postMessage: (text) => {
         const message = JSON.parse(text);
         routed.push(message);
-        return Promise.resolve().then(() => JSON.stringify(route(message)));
+        // A string is the reply's text as it is, an object its JSON text.
+        return Promise.resolve().then(() => {
+          const answer = route(message);
+          return typeof answer === "string" ? answer : JSON.stringify(answer);
+        });
       },
     };
   }
@@ -103,6 +107,17 @@ function loaded(options) {
 }
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 10));
+
+// How a call settled against what a table row expects: a value, or a
+// pattern for a reason whose wording is the engine's own.
+function assertSettled([outcome, value], [expectedOutcome, expected], label) {
+  assert.equal(outcome, expectedOutcome, label);
+  if (expected instanceof RegExp) {
+    assert.match(String(value), expected, label);
+  } else {
+    assert.deepEqual(value, expected, label);
+  }
+}
 
 test("globals have the specified attributes", () => {
   const p = loaded();
@@ -198,11 +213,15 @@ test("replies are decoded by content type and routed by the response header", as
       "Command x not found"],
     // Transport failures carry no response header: the text is the reason.
     [{ "Content-Type": "text/plain" }, "missing Origin header", "reject", "missing Origin header"],
+    // The command ran, but its reply cannot be decoded: the call still settles.
+    [{ "Content-Type": "application/json", "Tessik-Response": "ok" }, '{"cut short', "reject",
+      /^the reply could not be decoded: SyntaxError/],
   ];
   for (const [headers, body, outcome, expected] of cases) {
     const p = loaded({ respond: () => reply(body, headers) });
     const settled = await p.bridge().invoke("c").then((v) => ["resolve", v], (e) => ["reject", e]);
-    assert.deepEqual(settled, [outcome, expected], body);
+    assertSettled(settled, [outcome, expected], body);
+    assert.equal(p.fetches.length + p.posted.length, 1, "sent once");
   }
   const p = loaded({ respond: () => reply(new Uint8Array([9, 8]), { "Content-Type": "application/octet-stream", "Tessik-Response": "ok" }) });
   const bytes = await p.bridge().invoke("c");
@@ -369,13 +388,20 @@ test("routed replies settle calls as the same fetch replies would", async () => 
     // A header the reply does not expose cannot be read, as with a fetch.
     [{ status: 200, headers: [json, ["Tessik-Response", "ok"], ["Access-Control-Allow-Origin", "*"]], body: '"x"' },
       "reject", "x"],
+    // The host answered, but nothing can be read of it: the call is
+    // rejected, never sent again.
+    [routedReply('{"cut short', [json, ["Tessik-Response", "ok"]]), "reject",
+      /^the reply could not be decoded: SyntaxError/],
+    ['{"status": 200, "hea', "reject", /^the reply could not be decoded: SyntaxError/],
+    ['"a string"', "reject", /^the reply could not be decoded: TypeError: the reply is not a scheme response/],
   ];
   for (const [answer, outcome, expected] of cases) {
     const p = loaded({ route: () => answer });
     const settled = await p.bridge().invoke("c").then((v) => ["resolve", v], (e) => ["reject", e]);
     const value = settled[1] instanceof ArrayBuffer ? Array.from(new Uint8Array(settled[1])) : settled[1];
-    assert.deepEqual([settled[0], value], [outcome, expected], answer.body);
+    assertSettled([settled[0], value], [outcome, expected], answer.body ?? answer);
     assert.equal(p.posted.length, 0);
+    assert.equal(p.routed.length, 1);
   }
 });
 

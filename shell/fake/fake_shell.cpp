@@ -287,6 +287,17 @@ FakeShell::FakeShell(std::vector<std::string> arguments) : m_arguments(std::move
     };
 }
 
+FakeShell::~FakeShell() {
+    // A scheme request still pending when the handlers go answers through
+    // dispatch; the queue must still be there to take the answer.
+    scheme_handlers.clear();
+    message_handlers.clear();
+    while (!m_dispatched.empty()) {
+        std::deque<std::function<void()>> unrun;
+        unrun.swap(m_dispatched);
+    }
+}
+
 void FakeShell::dispatch_after(std::chrono::milliseconds delay, std::function<void()> fn) {
     m_timers.emplace(m_clock + delay, std::move(fn));
 }
@@ -343,6 +354,11 @@ void FakeShell::network_available() {
 
 void FakeShell::register_uri_scheme(const std::string& scheme, SchemeHandler handler) {
     scheme_handlers[scheme] = std::move(handler);
+}
+
+void FakeShell::send_scheme_request(const std::string& scheme, const SchemeRequest& request,
+                                    PendingReply::Finish answer) {
+    scheme_handlers.at(scheme)(request, PendingReply(*this, std::move(answer)));
 }
 
 void FakeShell::register_script_message_handler(const std::string& name, ScriptMessageHandler handler) {

@@ -211,6 +211,7 @@ private:
 class FakeShell final : public Shell {
 public:
     explicit FakeShell(std::vector<std::string> arguments = {"tessik"});
+    ~FakeShell() override;
 
     // Queues, as the real loop does: nothing runs until the test lets the
     // main thread turn with run_dispatched() or executor().run_pending().
@@ -251,6 +252,9 @@ public:
     // Lets time pass: runs what dispatch_after queued for up to then, in the
     // order it falls due.
     void advance_clock(std::chrono::milliseconds by);
+    // Hands request to the handler of scheme as the web view would; answer
+    // hears the one reply when the main thread turns.
+    void send_scheme_request(const std::string& scheme, const SchemeRequest& request, PendingReply::Finish answer);
     void fail_window_creation(std::string message) { m_window_creation_error = std::move(message); }
     void fail_menu(std::string message) { m_menu_error = std::move(message); }
     // The user chooses the program's own item titled title in the installed

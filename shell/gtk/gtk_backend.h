@@ -293,8 +293,14 @@ void attach_scheme_route(GtkShell& shell, WebKitUserContentManager* content, con
 // any other value.
 std::optional<std::string> script_string(JSCValue* value);
 
-// gtk_test_hooks.cpp, for ShellOptions::test_hooks
+// gtk_test_hooks.cpp, for ShellOptions::test_hooks. Developer builds only;
+// in any other build there is nothing to install or report.
+#ifdef TESSIK_TEST_HOOKS
 void install_test_actions(GtkShell& shell);
 void report_spelling_guesses(WebKitContextMenu* menu);
+#else
+inline void install_test_actions(GtkShell&) {}
+inline void report_spelling_guesses(WebKitContextMenu*) {}
+#endif
 
 }  // namespace tessik::shell::gtk

@@ -1,10 +1,5 @@
-#include <atomic>
-#include <string_view>
-
-#include <nlohmann/json.hpp>
-
-#include "base/base64.h"
 #include "shell/gtk/gtk_backend.h"
+#include "shell/routed_request.h"
 
 namespace tessik::shell::gtk {
 
@@ -15,18 +10,26 @@ struct SchemeRoute {
     SchemeHandler handler;
 };
 
-std::vector<std::uint8_t> read_body(WebKitURISchemeRequest* request) {
+// The whole body, or an error: a body cut short by a failed read must not
+// pass for the request the page sent.
+Expected<std::vector<std::uint8_t>> read_body(WebKitURISchemeRequest* request) {
     std::vector<std::uint8_t> body;
     GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
     if (!stream) return body;
     std::uint8_t chunk[64 * 1024];
+    GError* error = nullptr;
     for (;;) {
         gsize read = 0;
-        if (!g_input_stream_read_all(stream, chunk, sizeof chunk, &read, nullptr, nullptr)) break;
+        if (!g_input_stream_read_all(stream, chunk, sizeof chunk, &read, nullptr, &error)) break;
         body.insert(body.end(), chunk, chunk + read);
         if (read < sizeof chunk) break;
     }
     g_object_unref(stream);
+    if (error) {
+        std::string message = std::string("the request body could not be read: ") + error->message;
+        g_error_free(error);
+        return fail(std::move(message));
+    }
     return body;
 }
 
@@ -47,16 +50,6 @@ void finish(WebKitURISchemeRequest* request, SchemeResponse reply) {
     g_object_unref(response);
     g_object_unref(stream);
     g_bytes_unref(bytes);
-}
-
-// The first answer only, carried out on the main thread where WebKit's
-// objects live; a handler may answer from any thread.
-SchemeResponder answer_once(GtkShell* shell, std::function<void(SchemeResponse)> carry_out) {
-    auto answered = std::make_shared<std::atomic<bool>>(false);
-    return [shell, answered, carry_out = std::move(carry_out)](SchemeResponse response) {
-        if (answered->exchange(true)) return;
-        shell->dispatch([carry_out, response = std::move(response)]() mutable { carry_out(std::move(response)); });
-    };
 }
 
 void handle(WebKitURISchemeRequest* request, gpointer data) {
@@ -82,7 +75,7 @@ void handle(WebKitURISchemeRequest* request, gpointer data) {
     }
 
     g_object_ref(request);
-    route->handler(incoming, answer_once(route->shell, [request](SchemeResponse reply) {
+    route->handler(incoming, PendingReply(*route->shell, [request](SchemeResponse reply) {
                        finish(request, std::move(reply));
                        g_object_unref(request);
                    }));
@@ -96,83 +89,12 @@ struct MessageRoute {
     std::string window_label;
 };
 
-using nlohmann::json;
-
-// The request a fetch of the same URL would have made, from the JSON text
-// {url, headers: [[name, value], ...], body, origin}. The origin is the one
-// the bridge's own script world read from its document; page code can
-// neither post here nor change what that world reads.
-Expected<SchemeRequest> routed_request(JSCValue* message, const std::string& scheme) {
-    auto text = script_string(message);
-    json fields = text ? json::parse(*text, nullptr, false) : json();
-    if (!fields.is_object()) return fail("a scheme request must be the JSON text of an object");
-    const json& url = fields["url"];
-    const json& origin = fields["origin"];
-    const json& body = fields["body"];
-    const json& headers = fields["headers"];
-    if (!url.is_string() || !url.get_ref<const std::string&>().starts_with(scheme + "://")) {
-        return fail("a scheme request must name a " + scheme + " URL");
-    }
-    if (!origin.is_string() || !body.is_string() || !headers.is_array()) {
-        return fail("a scheme request needs an origin, a body and a header list");
-    }
-    SchemeRequest request;
-    request.method = "POST";
-    request.url = url.get<std::string>();
-    for (const json& entry : headers) {
-        if (!entry.is_array() || entry.size() != 2 || !entry[0].is_string() || !entry[1].is_string()) {
-            return fail("a scheme request header must be a name and a value");
-        }
-        const auto& name = entry[0].get_ref<const std::string&>();
-        // A fetch never lets a page set the origin, whatever it asks for.
-        if (g_ascii_strcasecmp(name.c_str(), "Origin") != 0) request.headers.emplace_back(name, entry[1].get<std::string>());
-    }
-    request.headers.emplace_back("Origin", origin.get<std::string>());
-    const auto& content = body.get_ref<const std::string&>();
-    request.body.assign(content.begin(), content.end());
-    return request;
-}
-
-// Text for the content types the bridge reads as text, bytes otherwise.
-bool is_text_reply(const SchemeResponse& reply) {
-    for (const auto& [name, value] : reply.headers) {
-        if (g_ascii_strcasecmp(name.c_str(), "Content-Type") != 0) continue;
-        std::string_view type = std::string_view(value).substr(0, value.find(','));
-        while (!type.empty() && g_ascii_isspace(type.front())) type.remove_prefix(1);
-        while (!type.empty() && g_ascii_isspace(type.back())) type.remove_suffix(1);
-        return type == "application/json" || type == "text/plain";
-    }
-    return false;
-}
-
-// The JSON text {status, headers: [[name, value], ...], body, base64}: the
-// body as text, or for bytes as base64, since a reply carries no binary
-// value. One string each way keeps the web view's own script heap in this
-// process from filling up with objects between its collections.
-std::string reply_text(const SchemeResponse& reply) {
-    json headers = json::array();
-    for (const auto& [name, value] : reply.headers) headers.push_back({name, value});
-    const bool text = is_text_reply(reply);
-    std::string body;
-    if (text) {
-        // Text is decoded as a fetch decodes it: bad bytes become U+FFFD.
-        gchar* valid = g_utf8_make_valid(reinterpret_cast<const char*>(reply.body.data()),
-                                         static_cast<gssize>(reply.body.size()));
-        body = valid;
-        g_free(valid);
-    } else {
-        body = base::base64_encode(reply.body);
-    }
-    json fields = {{"status", reply.status}, {"headers", std::move(headers)}, {"body", std::move(body)}, {"base64", !text}};
-    return fields.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
 gboolean on_routed_request(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                            gpointer data) {
     auto* route = static_cast<MessageRoute*>(data);
     const auto& handlers = route->shell->scheme_handlers();
     auto handler = handlers.find(route->scheme);
-    auto request = routed_request(message, route->scheme);
+    auto request = routed_request(script_string(message).value_or(""), route->scheme);
     if (handler == handlers.end() || !request) {
         webkit_script_message_reply_return_error_message(
             reply, request ? "the scheme has no handler" : request.error().message.c_str());
@@ -181,7 +103,7 @@ gboolean on_routed_request(WebKitUserContentManager*, JSCValue* message, WebKitS
     request->window_label = route->window_label;
     JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
     webkit_script_message_reply_ref(reply);
-    handler->second(*request, answer_once(route->shell, [context, reply](SchemeResponse response) {
+    handler->second(*request, PendingReply(*route->shell, [context, reply](SchemeResponse response) {
                         JSCValue* value = jsc_value_new_string(context, reply_text(response).c_str());
                         webkit_script_message_reply_return_value(reply, value);
                         g_object_unref(value);
