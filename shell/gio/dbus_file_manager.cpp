@@ -6,6 +6,7 @@
 
 #include "shell/gio/bus_call.h"
 #include "shell/gio/bus_failure.h"
+#include "shell/glib/glib_ptr.h"
 
 namespace tessik::shell::gio {
 
@@ -14,15 +15,10 @@ namespace {
 Expected<std::vector<std::string>> file_uris(const std::vector<std::filesystem::path>& items) {
     std::vector<std::string> uris;
     for (const auto& item : items) {
-        GError* error = nullptr;
-        gchar* uri = g_filename_to_uri(item.c_str(), nullptr, &error);
-        if (!uri) {
-            std::string message = error->message;
-            g_error_free(error);
-            return fail(std::move(message));
-        }
-        uris.emplace_back(uri);
-        g_free(uri);
+        glib::Error error;
+        const glib::Text uri{g_filename_to_uri(item.c_str(), nullptr, glib::out(error))};
+        if (!uri) return fail(error ? error->message : "the path has no file URI");
+        uris.emplace_back(uri.get());
     }
     return uris;
 }
@@ -37,17 +33,16 @@ struct ShowResult {
 
 ShowResult show_items(const std::vector<std::string>& uris, std::chrono::milliseconds timeout) {
     GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    const glib::Owned<GDBusConnection> bus{g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error)};
     if (!bus) return {Shown::nobody_there, bus_failure_text(error, "the session bus", timeout)};
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE("as"));
     for (const auto& uri : uris) g_variant_builder_add(&builder, "s", uri.c_str());
     // The empty startup id lets the file manager raise its window itself.
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+    const glib::Variant reply{g_dbus_connection_call_sync(
+        bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
         "ShowItems", g_variant_new("(ass)", &builder, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, timeout_msec(timeout),
-        nullptr, &error);
-    g_object_unref(bus);
+        nullptr, &error)};
     if (!reply) {
         // A file manager that is there but silent would most likely be the
         // one the folders open in too: that is no fallback.
@@ -55,7 +50,6 @@ ShowResult show_items(const std::vector<std::string>& uris, std::chrono::millise
                                                                                     : Shown::nobody_there;
         return {shown, bus_failure_text(error, "the file manager", timeout)};
     }
-    g_variant_unref(reply);
     return {};
 }
 

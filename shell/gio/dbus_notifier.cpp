@@ -209,9 +209,10 @@ Expected<GDBusConnection*> connection(const std::shared_ptr<State>& state) {
         GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
         if (!bus) return fail("no notification service on the session bus (" + failure_text(error, state->timeout) + ")");
         state->bus = bus;
-        // Subscriptions deliver to the thread's default context: the main
-        // one, whichever thread posts first.
-        g_main_context_push_thread_default(nullptr);
+        // Subscriptions deliver to the calling thread's default context. A
+        // posting thread has none of its own, so that is the global default
+        // context, the main loop's. (Pushing it here would try to acquire
+        // the context the main loop holds.)
         for (const char* signal : {"ActionInvoked", "NotificationClosed"}) {
             guint subscription = g_dbus_connection_signal_subscribe(
                 bus, daemon_name, daemon_interface, signal, daemon_path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
@@ -222,7 +223,6 @@ Expected<GDBusConnection*> connection(const std::shared_ptr<State>& state) {
         state->owner_watch = g_bus_watch_name_on_connection(bus, daemon_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                                             on_daemon_appeared, on_daemon_vanished,
                                                             new WeakState(state), delete_weak_state);
-        g_main_context_pop_thread_default(nullptr);
     }
     return static_cast<GDBusConnection*>(g_object_ref(state->bus));
 }

@@ -27,6 +27,12 @@ Owned<T> retain(T* object) {
     return Owned<T>(object ? static_cast<T*>(g_object_ref(object)) : nullptr);
 }
 
+// A reference of its own for a callback that must be copyable.
+template <class T>
+std::shared_ptr<T> share(T* object) {
+    return std::shared_ptr<T>(static_cast<T*>(g_object_ref(object)), ObjectRelease{});
+}
+
 struct MemoryRelease {
     void operator()(gpointer memory) const { g_free(memory); }
 };

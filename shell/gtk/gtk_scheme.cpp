@@ -1,3 +1,5 @@
+#include "shell/glib/glib_ptr.h"
+#include "shell/glib/guarded.h"
 #include "shell/gtk/gtk_backend.h"
 #include "shell/routed_request.h"
 
@@ -14,46 +16,42 @@ struct SchemeRoute {
 // pass for the request the page sent.
 Expected<std::vector<std::uint8_t>> read_body(WebKitURISchemeRequest* request) {
     std::vector<std::uint8_t> body;
-    GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+    const glib::Owned<GInputStream> stream{webkit_uri_scheme_request_get_http_body(request)};
     if (!stream) return body;
     std::uint8_t chunk[64 * 1024];
-    GError* error = nullptr;
+    glib::Error error;
     for (;;) {
         gsize read = 0;
-        if (!g_input_stream_read_all(stream, chunk, sizeof chunk, &read, nullptr, &error)) break;
+        if (!g_input_stream_read_all(stream.get(), chunk, sizeof chunk, &read, nullptr, glib::out(error))) break;
         body.insert(body.end(), chunk, chunk + read);
         if (read < sizeof chunk) break;
     }
-    g_object_unref(stream);
-    if (error) {
-        std::string message = std::string("the request body could not be read: ") + error->message;
-        g_error_free(error);
-        return fail(std::move(message));
-    }
+    if (error) return fail(std::string("the request body could not be read: ") + error->message);
     return body;
 }
 
 void finish(WebKitURISchemeRequest* request, SchemeResponse reply) {
     // The body moves into the stream as it is; a large reply is not copied.
     auto* body = new std::vector<std::uint8_t>(std::move(reply.body));
-    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                               [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, body);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-    webkit_uri_scheme_response_set_status(response, static_cast<guint>(reply.status), nullptr);
+    const glib::Bytes bytes{g_bytes_new_with_free_func(
+        body->data(), body->size(), [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); },
+        body)};
+    const glib::Owned<GInputStream> stream{g_memory_input_stream_new_from_bytes(bytes.get())};
+    const glib::Owned<WebKitURISchemeResponse> response{
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get())))};
+    webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(reply.status), nullptr);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     // The page can read Content-Type only when it travels in this map.
     for (const auto& [name, value] : reply.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
-    webkit_uri_scheme_response_set_http_headers(response, headers);
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
-    g_bytes_unref(bytes);
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-void handle(WebKitURISchemeRequest* request, gpointer data) {
-    auto* route = static_cast<SchemeRoute*>(data);
+// The reply is made first, so that whatever goes wrong after still
+// answers the page.
+void route_scheme_request(WebKitURISchemeRequest* request, const SchemeRoute& route) {
+    const auto held = glib::share(request);
+    PendingReply reply(*route.shell, [held](SchemeResponse response) { finish(held.get(), std::move(response)); });
     SchemeRequest incoming;
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     incoming.method = method ? method : "GET";
@@ -68,17 +66,15 @@ void handle(WebKitURISchemeRequest* request, gpointer data) {
     }
     // Read on demand, on the main thread, while the request is alive: the
     // handler asks before it answers.
-    std::shared_ptr<WebKitURISchemeRequest> held(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), g_object_unref);
     incoming.body_reader = [held] { return read_body(held.get()); };
     if (WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request)) {
-        if (GtkWindowImpl* window = route->shell->window_for(view)) incoming.window_label = window->label();
+        if (GtkWindowImpl* window = route.shell->window_for(view)) incoming.window_label = window->label();
     }
+    route.handler(incoming, std::move(reply));
+}
 
-    g_object_ref(request);
-    route->handler(incoming, PendingReply(*route->shell, [request](SchemeResponse reply) {
-                       finish(request, std::move(reply));
-                       g_object_unref(request);
-                   }));
+void handle(WebKitURISchemeRequest* request, gpointer data) {
+    glib::guarded("a scheme request", [&] { route_scheme_request(request, *static_cast<SchemeRoute*>(data)); });
 }
 
 // --- The same requests as reply-capable messages -------------------------
@@ -89,27 +85,30 @@ struct MessageRoute {
     std::string window_label;
 };
 
-gboolean on_routed_request(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                           gpointer data) {
-    auto* route = static_cast<MessageRoute*>(data);
-    const auto& handlers = route->shell->scheme_handlers();
-    auto handler = handlers.find(route->scheme);
-    auto request = routed_request(script_string(message).value_or(""), route->scheme);
+void route_message(JSCValue* message, WebKitScriptMessageReply* reply, const MessageRoute& route) {
+    const auto& handlers = route.shell->scheme_handlers();
+    auto handler = handlers.find(route.scheme);
+    auto request = routed_request(script_string(message).value_or(""), route.scheme);
     if (handler == handlers.end() || !request) {
         webkit_script_message_reply_return_error_message(
             reply, request ? "the scheme has no handler" : request.error().message.c_str());
-        return TRUE;
+        return;
     }
-    request->window_label = route->window_label;
-    JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
-    webkit_script_message_reply_ref(reply);
-    handler->second(*request, PendingReply(*route->shell, [context, reply](SchemeResponse response) {
-                        JSCValue* value = jsc_value_new_string(context, reply_text(response).c_str());
-                        webkit_script_message_reply_return_value(reply, value);
-                        g_object_unref(value);
-                        webkit_script_message_reply_unref(reply);
-                        g_object_unref(context);
+    request->window_label = route.window_label;
+    const auto context = glib::share(jsc_value_get_context(message));
+    const std::shared_ptr<WebKitScriptMessageReply> held(webkit_script_message_reply_ref(reply),
+                                                         webkit_script_message_reply_unref);
+    handler->second(*request, PendingReply(*route.shell, [context, held](SchemeResponse response) {
+                        const glib::Owned<JSCValue> value{
+                            jsc_value_new_string(context.get(), reply_text(response).c_str())};
+                        webkit_script_message_reply_return_value(held.get(), value.get());
                     }));
+}
+
+gboolean on_routed_request(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                           gpointer data) {
+    glib::guarded("a routed scheme request",
+                  [&] { route_message(message, reply, *static_cast<MessageRoute*>(data)); });
     return TRUE;
 }
 
@@ -117,12 +116,10 @@ gboolean on_routed_request(WebKitUserContentManager*, JSCValue* message, WebKitS
 
 std::optional<std::string> script_string(JSCValue* value) {
     if (!jsc_value_is_string(value)) return std::nullopt;
-    GBytes* bytes = jsc_value_to_string_as_bytes(value);
+    const glib::Bytes bytes{jsc_value_to_string_as_bytes(value)};
     gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    std::string text(data ? data : "", size);
-    g_bytes_unref(bytes);
-    return text;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+    return std::string(data ? data : "", size);
 }
 
 void attach_scheme_route(GtkShell& shell, WebKitUserContentManager* content, const std::string& scheme,

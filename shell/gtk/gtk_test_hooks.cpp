@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/glib/glib_ptr.h"
+#include "shell/glib/guarded.h"
 #include "shell/gtk/gtk_backend.h"
 
 namespace tessik::shell::gtk {
@@ -29,21 +31,20 @@ void write_line(const std::string& tag, const std::string& text) {
 
 void evaluated(GObject* view, GAsyncResult* result, gpointer data) {
     std::unique_ptr<std::string> tag(static_cast<std::string*>(data));
-    GError* error = nullptr;
-    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
-    if (!value) {
-        write_line(*tag, std::string("error: ") + error->message);
-        g_error_free(error);
-        return;
-    }
-    char* text = jsc_value_to_string(value);
-    write_line(*tag, text ? text : "");
-    g_free(text);
-    g_object_unref(value);
+    glib::guarded("a test script's result", [&] {
+        glib::Error error;
+        const glib::Owned<JSCValue> value{
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, glib::out(error))};
+        if (!value) {
+            write_line(*tag, std::string("error: ") + (error ? error->message : "unknown"));
+            return;
+        }
+        const glib::Text text{jsc_value_to_string(value.get())};
+        write_line(*tag, text ? text.get() : "");
+    });
 }
 
-void evaluate(GSimpleAction*, GVariant* parameter, gpointer data) {
-    auto& shell = *static_cast<GtkShell*>(data);
+void run_test_script(GtkShell& shell, GVariant* parameter) {
     const char* tag = nullptr;
     const char* world = nullptr;
     const char* script = nullptr;
@@ -59,12 +60,18 @@ void evaluate(GSimpleAction*, GVariant* parameter, gpointer data) {
                                         new std::string(tag));
 }
 
+void evaluate(GSimpleAction*, GVariant* parameter, gpointer data) {
+    glib::guarded("a test script", [&] { run_test_script(*static_cast<GtkShell*>(data), parameter); });
+}
+
 void spelling(GSimpleAction*, GVariant* parameter, gpointer data) {
-    auto& shell = *static_cast<GtkShell*>(data);
-    auto languages = nlohmann::json::array();
-    const gchar* const* loaded = webkit_web_context_get_spell_checking_languages(shell.web_context());
-    for (const gchar* const* language = loaded; language && *language; ++language) languages.push_back(*language);
-    write_line(g_variant_get_string(parameter, nullptr), languages.dump());
+    glib::guarded("a spelling query", [&] {
+        auto& shell = *static_cast<GtkShell*>(data);
+        auto languages = nlohmann::json::array();
+        const gchar* const* loaded = webkit_web_context_get_spell_checking_languages(shell.web_context());
+        for (const gchar* const* language = loaded; language && *language; ++language) languages.push_back(*language);
+        write_line(g_variant_get_string(parameter, nullptr), languages.dump());
+    });
 }
 
 }  // namespace

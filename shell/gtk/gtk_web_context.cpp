@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "base/log.h"
+#include "shell/glib/glib_ptr.h"
+#include "shell/glib/guarded.h"
 #include "shell/gtk/gtk_backend.h"
 #include "shell/spelling_languages.h"
 
@@ -32,15 +34,14 @@ void keep_cookies(WebKitWebsiteDataManager* data_manager, const std::filesystem:
 }  // namespace
 
 void GtkShell::create_web_context() {
-    WebKitWebsiteDataManager* data_manager = website_data_manager(m_options.data_directory);
-    m_context = webkit_web_context_new_with_website_data_manager(data_manager);
-    if (!m_options.data_directory.empty()) keep_cookies(data_manager, m_options.data_directory);
-    g_object_unref(data_manager);
+    const glib::Owned<WebKitWebsiteDataManager> data_manager{website_data_manager(m_options.data_directory)};
+    m_context = webkit_web_context_new_with_website_data_manager(data_manager.get());
+    if (!m_options.data_directory.empty()) keep_cookies(data_manager.get(), m_options.data_directory);
     trust_developer_certificate();
     enable_spell_checking();
     m_signals.connect(m_context, "download-started",
                       G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, GtkShell* shell) {
-                          shell->on_download_started(download);
+                          glib::guarded("a download's start", [&] { shell->on_download_started(download); });
                       }),
                       this);
     for (auto& [scheme, handler] : m_scheme_handlers) attach_scheme_handler(*this, scheme, handler);
@@ -48,34 +49,31 @@ void GtkShell::create_web_context() {
 
 void GtkShell::trust_developer_certificate() {
     if (m_options.trusted_certificate.empty() || m_options.trusted_hosts.empty()) return;
-    GError* error = nullptr;
-    GTlsCertificate* certificate = g_tls_certificate_new_from_file(m_options.trusted_certificate.c_str(), &error);
+    glib::Error error;
+    const glib::Owned<GTlsCertificate> certificate{
+        g_tls_certificate_new_from_file(m_options.trusted_certificate.c_str(), glib::out(error))};
     if (!certificate) {
-        base::program_log().write(base::LogLevel::Error,
-                                  std::string("cannot read the trusted certificate: ") + error->message);
-        g_error_free(error);
+        base::program_log().write(base::LogLevel::Error, std::string("cannot read the trusted certificate: ") +
+                                                             (error ? error->message : "unknown error"));
         return;
     }
     for (const auto& host : m_options.trusted_hosts) {
-        webkit_web_context_allow_tls_certificate_for_host(m_context, certificate, host.c_str());
+        webkit_web_context_allow_tls_certificate_for_host(m_context, certificate.get(), host.c_str());
     }
-    g_object_unref(certificate);
 }
 
 bool GtkShell::renew_developer_certificate_trust(const char* uri, GTlsCertificate* certificate) {
     if (m_options.trusted_certificate.empty() || !certificate) return false;
-    GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-    const std::string host = parsed && g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "";
-    if (parsed) g_uri_unref(parsed);
+    const glib::OwnedBy<GUri, g_uri_unref> parsed{g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr)};
+    const std::string host = parsed && g_uri_get_host(parsed.get()) ? g_uri_get_host(parsed.get()) : "";
     if (std::find(m_options.trusted_hosts.begin(), m_options.trusted_hosts.end(), host) == m_options.trusted_hosts.end()) {
         return false;
     }
     // Only the very certificate the build trusts: anything else a server
     // on that host shows stays refused.
-    GTlsCertificate* trusted = g_tls_certificate_new_from_file(m_options.trusted_certificate.c_str(), nullptr);
-    const bool same = trusted && g_tls_certificate_is_same(trusted, certificate);
-    if (trusted) g_object_unref(trusted);
-    if (!same) return false;
+    const glib::Owned<GTlsCertificate> trusted{
+        g_tls_certificate_new_from_file(m_options.trusted_certificate.c_str(), nullptr)};
+    if (!trusted || !g_tls_certificate_is_same(trusted.get(), certificate)) return false;
     base::program_log().write(base::LogLevel::Warning,
                               "the network process forgot the trusted certificate for " + host + "; trusting it again");
     webkit_web_context_allow_tls_certificate_for_host(m_context, certificate, host.c_str());
@@ -104,7 +102,7 @@ void GtkShell::watch_network() {
     // monitor is the process's and outlives the shell.
     m_signals.connect(g_network_monitor_get_default(), "network-changed",
                       G_CALLBACK(+[](GNetworkMonitor*, gboolean available, GtkShell* shell) {
-                          if (available) shell->on_network_available();
+                          if (available) glib::guarded("a network change", [shell] { shell->on_network_available(); });
                       }),
                       this);
 }

@@ -2,6 +2,7 @@
 // settings, its signals, and what the program asks of the page through it.
 
 #include "base/log.h"
+#include "shell/glib/guarded.h"
 #include "shell/gtk/gtk_backend.h"
 
 namespace tessik::shell::gtk {
@@ -44,7 +45,10 @@ WebKitUserContentManager* GtkWindowImpl::create_content_manager() {
         // window disconnects its routes when it goes.
         m_signals.connect(content, ("script-message-received::" + name).c_str(),
                           G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result,
-                                         MessageRoute* route) { route->window->on_script_message(route->name, result); }),
+                                         MessageRoute* route) {
+                              glib::guarded("a bridge message",
+                                            [&] { route->window->on_script_message(route->name, result); });
+                          }),
                           m_message_routes.back().get());
     }
     for (const auto& [scheme, handler] : m_shell.scheme_handlers()) {
@@ -56,29 +60,44 @@ WebKitUserContentManager* GtkWindowImpl::create_content_manager() {
 void GtkWindowImpl::connect_web_view_signals() {
     m_signals.connect(m_web_view, "permission-request",
                       G_CALLBACK(+[](WebKitWebView*, WebKitPermissionRequest* request, GtkWindowImpl* window) -> gboolean {
-                          return window->on_permission_request(request);
+                          // Unanswered, WebKit refuses the request.
+                          return glib::guarded("a permission request", gboolean(FALSE),
+                                               [&]() -> gboolean { return window->on_permission_request(request); });
                       }),
                       this);
     m_signals.connect(m_web_view, "decide-policy",
                       G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                      GtkWindowImpl* window) -> gboolean {
-                          return window->on_decide_policy(decision, type);
+                          bool decided = false;
+                          const gboolean handled = glib::guarded("a policy decision", gboolean(FALSE), [&] {
+                              const gboolean answer = window->on_decide_policy(decision, type);
+                              decided = true;
+                              return answer;
+                          });
+                          if (decided) return handled;
+                          // WebKit's own default would let it through unjudged.
+                          webkit_policy_decision_ignore(decision);
+                          return TRUE;
                       }),
                       this);
     m_signals.connect(m_web_view, "load-changed",
                       G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent load_event, GtkWindowImpl* window) {
-                          switch (load_event) {
-                              case WEBKIT_LOAD_STARTED: window->on_load_started(); break;
-                              case WEBKIT_LOAD_COMMITTED: window->on_document_committed(); break;
-                              case WEBKIT_LOAD_FINISHED: window->on_load_finished(); break;
-                              default: break;
-                          }
+                          glib::guarded("a load's progress", [&] {
+                              switch (load_event) {
+                                  case WEBKIT_LOAD_STARTED: window->on_load_started(); break;
+                                  case WEBKIT_LOAD_COMMITTED: window->on_document_committed(); break;
+                                  case WEBKIT_LOAD_FINISHED: window->on_load_finished(); break;
+                                  default: break;
+                              }
+                          });
                       }),
                       this);
     m_signals.connect(m_web_view, "load-failed",
                       G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
                                      GtkWindowImpl* window) -> gboolean {
-                          return window->on_load_failed(uri, load_failure_reason_of(error));
+                          return glib::guarded("a failed load", gboolean(FALSE), [&]() -> gboolean {
+                              return window->on_load_failed(uri, load_failure_reason_of(error));
+                          });
                       }),
                       this);
     // A certificate that is not trusted comes here instead; nothing is ever
@@ -86,12 +105,13 @@ void GtkWindowImpl::connect_web_view_signals() {
     m_signals.connect(m_web_view, "load-failed-with-tls-errors",
                       G_CALLBACK(+[](WebKitWebView*, const char* uri, GTlsCertificate* certificate,
                                      GTlsCertificateFlags, GtkWindowImpl* window) -> gboolean {
-                          return window->on_tls_failure(uri, certificate);
+                          return glib::guarded("a certificate failure", gboolean(FALSE),
+                                               [&]() -> gboolean { return window->on_tls_failure(uri, certificate); });
                       }),
                       this);
     m_signals.connect(m_web_view, "web-process-terminated",
                       G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, GtkWindowImpl* window) {
-                          window->on_web_process_terminated(reason);
+                          glib::guarded("an ended web process", [&] { window->on_web_process_terminated(reason); });
                       }),
                       this);
     if (m_shell.options().test_hooks) {
@@ -100,7 +120,7 @@ void GtkWindowImpl::connect_web_view_signals() {
         m_signals.connect(m_web_view, "context-menu",
                           G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
                                          gpointer) -> gboolean {
-                              report_spelling_guesses(menu);
+                              glib::guarded("a context menu", [menu] { report_spelling_guesses(menu); });
                               return FALSE;
                           }),
                           nullptr);
@@ -108,7 +128,7 @@ void GtkWindowImpl::connect_web_view_signals() {
     m_signals.connect(m_web_view, "create",
                       G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action,
                                      GtkWindowImpl* window) -> GtkWidget* {
-                          window->on_create(action);
+                          glib::guarded("a new window request", [&] { window->on_create(action); });
                           return nullptr;
                       }),
                       this);
