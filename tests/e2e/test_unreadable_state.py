@@ -3,17 +3,26 @@ should be) never stops it: the window appears with the defaults, one line
 says what is wrong, and the thing in the file's place is left as it is."""
 import json
 import os
+import shutil
 import stat
 import unittest
 
 from harness import EndToEnd
 
+# The web view's size; the window's client area adds the menu bar's height.
 DEFAULT_SIZE = (1280, 860)
+
+
+def program_lines(app):
+    """What the program itself wrote, once it has ended."""
+    text = app.stderr_path.read_text(errors="replace")
+    return [line for line in text.splitlines() if line.startswith("Tessik:")]
 
 
 class UnreadableState(EndToEnd):
     def make_unreadable(self, path, kind):
         self.state_dir.mkdir(parents=True, exist_ok=True)
+        self.remove(path)
         if kind == "folder":
             path.mkdir()
             (path / "kept").write_text("someone's")
@@ -34,10 +43,12 @@ class UnreadableState(EndToEnd):
         self.make_unreadable(path, kind)
         app, _ = self.start_and_load()
         window = self.desktop.wait_window()
-        self.assertEqual(self.desktop.geometry(window)[2:], DEFAULT_SIZE)
+        width, height = self.desktop.geometry(window)[2:]
+        self.assertEqual(width, DEFAULT_SIZE[0])
+        self.assertGreaterEqual(height, DEFAULT_SIZE[1])
         self.assertEqual(app.terminate(), 0)
         self.assert_left_alone(path, kind)
-        return [line for line in app.stderr_text().splitlines() if line.startswith("Tessik:")]
+        return program_lines(app)
 
     def test_an_unreadable_window_state_file(self):
         for kind in ("folder", "fifo"):
@@ -67,15 +78,15 @@ class UnreadableState(EndToEnd):
         (self.state_dir / "site-permissions.json").write_text(json.dumps({"https://example.test": {"camera": True}}))
         app, _ = self.start_and_load()
         window = self.desktop.wait_window()
-        self.wait_until(lambda: self.desktop.geometry(window)[2:] == (900, 640), "the saved size")
+        self.wait_until(lambda: self.desktop.geometry(window)[2] == 900, "the saved width")
+        self.assertTrue(640 <= self.desktop.geometry(window)[3] < DEFAULT_SIZE[1])
         self.assertEqual(app.terminate(), 0)
-        self.assertEqual([line for line in app.stderr_text().splitlines() if line.startswith("Tessik:")], [])
+        self.assertEqual(program_lines(app), [])
 
     def remove(self, path):
         if path.is_dir():
-            (path / "kept").unlink()
-            path.rmdir()
-        else:
+            shutil.rmtree(path)
+        elif path.exists() or path.is_symlink():
             path.unlink()
 
 
