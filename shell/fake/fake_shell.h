@@ -34,6 +34,9 @@ public:
     // thread, including whatever those queue, until nothing is left. An
     // exception a task throws comes out here.
     void run_pending();
+    // Runs task alone on a new thread, now, turning the main thread until
+    // it ends: a command run where it says it runs, outside the queue.
+    void run_on_worker_thread(std::function<void()> task);
     std::size_t pending() const;
     // How many tasks went to each pool.
     std::size_t spawned = 0;
@@ -41,7 +44,6 @@ public:
 
 private:
     friend class FakeShell;
-    void run_on_worker_thread(std::function<void()> task);
     // The shell queued something for the main thread.
     void main_thread_has_work();
 
