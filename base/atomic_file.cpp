@@ -9,9 +9,10 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <system_error>
+
+#include "base/read_file.h"
 
 namespace tessik::base {
 
@@ -29,10 +30,11 @@ Error os_error(const std::string& what, const std::filesystem::path& path) {
 // Read without changing it: setting and restoring the mask would race with
 // other threads creating files.
 mode_t current_umask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    if (auto status = read_file("/proc/self/status", 64 * 1024); status && *status) {
+        constexpr std::string_view key = "\nUmask:";
+        if (auto at = (*status)->find(key); at != std::string::npos) {
+            return static_cast<mode_t>(std::stoul((*status)->substr(at + key.size()), nullptr, 8));
+        }
     }
     mode_t mask = umask(022);
     umask(mask);
@@ -80,8 +82,16 @@ Status write_file_atomically(const std::filesystem::path& path, std::string_view
 }
 
 Status write_file_atomically(const std::filesystem::path& path, std::string_view contents, mode_t mode) {
+    // The rename would replace a FIFO, a socket or a device someone put
+    // there; those are theirs, not a file of ours to overwrite.
+    struct stat existing {};
+    if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        return fail(path.string() + " is not a regular file; it is left as it is");
+    }
     std::string temporary = path.string() + std::string(temporary_infix) + std::string(random_length, 'X');
-    int fd = mkstemp(temporary.data());
+    // Close-on-exec, as every descriptor of the program: a program started
+    // meanwhile must not inherit the file or its lock.
+    int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return unexpected(os_error("cannot create a temporary file for", path));
     // Held until the file is renamed and closed: a start that cleans up
     // after crashed writers leaves a locked file alone.

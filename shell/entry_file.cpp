@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/read_file.h"
 #include "base/utf8.h"
 
 namespace tessik::shell::entry_file {
@@ -61,26 +62,8 @@ Expected<bool> exists(const std::filesystem::path& path) {
 }
 
 Expected<std::optional<std::string>> read(const std::filesystem::path& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (is_absent(errno)) return std::optional<std::string>{};
-        return os_error("cannot read", path, errno);
-    }
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            int number = errno;
-            close(fd);
-            return os_error("cannot read", path, number);
-        }
-        if (got == 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(fd);
-    return std::optional<std::string>{std::move(text)};
+    // A login entry is a few lines; anything much larger is not one of ours.
+    return base::read_file(path, max_entry_bytes);
 }
 
 Status remove(const std::filesystem::path& path) {

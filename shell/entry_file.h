@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -35,6 +36,9 @@ enum class Parents { must_exist, create };
 Status ensure_folder(const std::filesystem::path& folder, mode_t mode, Parents parents);
 
 Expected<bool> exists(const std::filesystem::path& path);
+inline constexpr std::size_t max_entry_bytes = 64 * 1024;
+// Nothing when there is no entry; an error when it is not a regular file,
+// larger than max_entry_bytes or unreadable.
 Expected<std::optional<std::string>> read(const std::filesystem::path& path);
 // Success when there is nothing to remove.
 Status remove(const std::filesystem::path& path);

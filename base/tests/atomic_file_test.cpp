@@ -6,9 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
+
+#include "base/testing/file_size_limit.h"
 
 namespace tessik::base {
 
@@ -20,6 +24,27 @@ std::filesystem::path fresh_dir(const char* name) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
+}
+
+constexpr int not_found = -2;
+volatile sig_atomic_t temporary_descriptor_flags = not_found;
+
+// A signal handler: only calls that are safe there.
+void look_at_the_temporary_descriptor(int) {
+    for (int fd = 3; fd < 1024; ++fd) {
+        char digits[8];
+        int count = 0;
+        for (int rest = fd; rest > 0; rest /= 10) digits[count++] = static_cast<char>('0' + rest % 10);
+        char link[32] = "/proc/self/fd/";
+        char* end = link + strlen(link);
+        while (count > 0) *end++ = digits[--count];
+        *end = 0;
+        char target[4096];
+        ssize_t length = readlink(link, target, sizeof target - 1);
+        if (length <= 0) continue;
+        target[length] = 0;
+        if (strstr(target, "state.json.tmp-") != nullptr) temporary_descriptor_flags = fcntl(fd, F_GETFD);
+    }
 }
 
 std::string read(const std::filesystem::path& path) {
@@ -117,6 +142,56 @@ TEST(AtomicFile, FailureKeepsTheOldFile) {
     EXPECT_EQ(read(file), "old");
     EXPECT_TRUE(std::filesystem::is_directory(blocked / "inner"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
+}
+
+// A full disk mid-write: the temporary file goes, the old file stays.
+TEST(AtomicFile, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
+    auto dir = fresh_dir("full");
+    auto file = dir / "state.json";
+    ASSERT_TRUE(write_file_atomically(file, "old"));
+    {
+        testing_support::FileSizeLimit limit(4);
+        EXPECT_FALSE(write_file_atomically(file, "new and much longer than the limit"));
+    }
+    EXPECT_EQ(read(file), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+}
+
+// Someone else's FIFO or folder where the file should be stays theirs.
+TEST(AtomicFile, LeavesWhatIsNotARegularFileAsItIs) {
+    auto dir = fresh_dir("special");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder");
+    for (const auto* name : {"fifo", "folder"}) {
+        auto status = write_file_atomically(dir / name, "new");
+        ASSERT_FALSE(status) << name;
+        EXPECT_EQ(status.error().message, (dir / name).string() + " is not a regular file; it is left as it is");
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "folder"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
+    // Positive control: a regular file there is replaced.
+    ASSERT_TRUE(write_file_atomically(dir / "plain", "old"));
+    ASSERT_TRUE(write_file_atomically(dir / "plain", "new"));
+    EXPECT_EQ(read(dir / "plain"), "new");
+}
+
+// A program started while a save is under way must not inherit the
+// temporary file or its lock: a child holding the lock would keep a later
+// start from cleaning the file up after a crash.
+TEST(AtomicFile, TheTemporaryFileIsNotInheritedByStartedPrograms) {
+    auto dir = fresh_dir("cloexec");
+    temporary_descriptor_flags = not_found;
+    {
+        // The write overruns the size limit, and the signal for that comes
+        // while the temporary file is open and locked.
+        testing_support::FileSizeLimit limit(4);
+        signal(SIGXFSZ, look_at_the_temporary_descriptor);
+        EXPECT_FALSE(write_file_atomically(dir / "state.json", "longer than the limit"));
+    }
+    const int flags = temporary_descriptor_flags;
+    ASSERT_NE(flags, not_found) << "the temporary file was not open when the write failed";
+    EXPECT_TRUE(flags & FD_CLOEXEC);
 }
 
 }  // namespace tessik::base

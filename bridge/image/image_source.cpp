@@ -1,9 +1,10 @@
 #include "bridge/image/image_source.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdint>
 #include <system_error>
 
+#include "base/read_file.h"
 #include "bridge/image/image_module.h"
 
 namespace tessik::bridge {
@@ -45,15 +46,12 @@ Expected<std::vector<std::uint8_t>> read_own_file(const std::string& path, const
         auto [root_end, file_at] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
         if (root_end == root.end() && file_at != file.end()) inside = true;
     }
-    if (!inside || !fs::is_regular_file(file, error) || error) return refused();
-    const auto size = fs::file_size(file, error);
-    if (error || size > max_bytes) return refused();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return refused();
-    std::vector<std::uint8_t> bytes(size);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-    if (static_cast<std::uintmax_t>(in.gcount()) != size) return refused();
-    return bytes;
+    if (!inside) return refused();
+    // Checks the type and size on the open file, so a FIFO swapped in
+    // after the check above cannot hold the thread.
+    auto text = base::read_file(file, static_cast<std::size_t>(std::min<std::uintmax_t>(max_bytes, SIZE_MAX)));
+    if (!text || !*text) return refused();
+    return std::vector<std::uint8_t>((*text)->begin(), (*text)->end());
 }
 
 }  // namespace tessik::bridge

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "bridge/tests/run_command.h"
 #include "bridge/events/event_hub.h"
 #include "bridge/events/event_module.h"
 #include "bridge/page_documents.h"
@@ -27,7 +28,7 @@ protected:
         request.window_label = window;
         request.document = documents->document(window, token(window));
         CommandContext context(request, shell);
-        return plugin.commands.at(command)(context);
+        return testing::run_where_declared(plugin.commands.at(command), context, shell);
     }
 
     std::uint32_t listen(const std::string& event, Json target, std::uint32_t handler, const std::string& window = "main") {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "bridge/tests/run_command.h"
 #include "bridge/events/window_events.h"
 #include "bridge/window/window_module.h"
 #include "shell/fake/fake_shell.h"
@@ -20,7 +21,7 @@ struct WindowCall {
         request.command = command;
         request.window_label = label;
         CommandContext context(request, shell);
-        return plugin.commands.at(command)(context);
+        return testing::run_where_declared(plugin.commands.at(command), context, shell);
     }
     shell::fake::FakeWindow& window() { return *shell.window("main"); }
 

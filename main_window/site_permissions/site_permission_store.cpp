@@ -1,11 +1,16 @@
 #include "main_window/site_permissions/site_permission_store.h"
 
-#include <fstream>
-#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/log.h"
+#include "base/read_file.h"
 
 namespace tessik::main_window {
 
@@ -13,14 +18,22 @@ namespace {
 
 using Json = nlohmann::json;
 
+// Far more than the answers for every site a user could visit.
+constexpr std::size_t max_file_bytes = 1024 * 1024;
+
 // Only well-formed entries are taken; anything else in the file is
-// dropped, so a damaged file can at worst make the app ask again.
+// dropped, so a damaged file can at worst make the app ask again. A file
+// that cannot be read at all holds no answers and is said so once.
 std::map<std::string, std::map<std::string, bool>> read_answers(const std::filesystem::path& file) {
     std::map<std::string, std::map<std::string, bool>> answers;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return answers;
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    Json parsed = Json::parse(text, nullptr, false);
+    auto text = base::read_file(file, max_file_bytes);
+    if (!text) {
+        base::program_log().write(base::LogLevel::Warning,
+                                  text.error().message + "; starting with no remembered site permissions");
+        return answers;
+    }
+    if (!*text) return answers;
+    Json parsed = Json::parse(**text, nullptr, false);
     if (!parsed.is_object()) return answers;
     for (const auto& [origin, kinds] : parsed.items()) {
         if (!kinds.is_object()) continue;
@@ -69,9 +82,14 @@ Status SitePermissionStore::remember(const std::string& origin, shell::SitePermi
 
 Status SitePermissionStore::reset() {
     m_answers.clear();
-    std::error_code error;
-    std::filesystem::remove(m_file, error);
-    if (error) return fail("cannot remove " + m_file.string() + ": " + error.message());
+    // A folder or a FIFO someone put there is not ours to delete.
+    struct stat info {};
+    if (lstat(m_file.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+        return fail(m_file.string() + " is not a regular file; it is left as it is");
+    }
+    if (unlink(m_file.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR) {
+        return fail("cannot remove " + m_file.string() + ": " + std::strerror(errno));
+    }
     return {};
 }
 

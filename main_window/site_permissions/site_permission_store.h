@@ -17,8 +17,10 @@ namespace tessik::main_window {
 // Main thread only, as the requests and the menu that resets it are.
 class SitePermissionStore {
 public:
-    // A missing or unreadable file holds no answers; it is replaced at the
-    // next answer.
+    // A missing or damaged file holds no answers and is replaced at the
+    // next answer. One that cannot be read at all (a folder, a FIFO, too
+    // large) holds none either, which the program's log says once; what is
+    // not a regular file is never replaced.
     explicit SitePermissionStore(std::filesystem::path file);
 
     // The remembered answer: true allowed, false denied.

@@ -2,10 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include "base/read_file.h"
 #include "base/running_executable.h"
 
 namespace tessik::services {
@@ -26,12 +25,10 @@ Expected<std::filesystem::path> SystemProcessFiles::canonical(const std::filesys
 }
 
 std::optional<std::string> SystemProcessFiles::read(const std::filesystem::path& path) const {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) return std::nullopt;
-    return text.str();
+    // An Info.plist is a few kilobytes.
+    auto text = base::read_file(path, 1024 * 1024);
+    if (!text) return std::nullopt;
+    return *text;
 }
 
 }  // namespace tessik::services

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 
 #include "base/expected.h"
@@ -7,8 +8,8 @@
 
 namespace tessik::services::window_state {
 
-// Any failure (missing, unreadable, invalid) gives an error and no records.
-Expected<WindowStateCache> read_state_file(const std::filesystem::path& path);
+// Far more than the records of every window the program could have.
+inline constexpr std::size_t max_state_file_bytes = 1024 * 1024;
 
 // Creates the missing folders (0777 before the mask) and replaces the file
 // as a whole, so a failure or a crash while writing leaves the previous file

@@ -24,7 +24,7 @@ bridge::Plugin make_window_state_plugin(shell::Shell& shell, shell::Platform pla
     // Exit is the last moment the windows can still be asked for their
     // state; a failure has no page left to tell, only the user's terminal.
     plugin.on_run_event = [service](const shell::RunEvent& event) {
-        if (event.kind != shell::RunEvent::Kind::Exit) return;
+        if (event.kind != shell::RunEvent::Kind::Exit || service->state_file_unreadable()) return;
         if (auto saved = service->save(service->settings().flags); !saved) {
             base::program_log().write(base::LogLevel::Error, "cannot save the window state: " + saved.error().message);
         }

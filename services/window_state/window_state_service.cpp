@@ -1,9 +1,12 @@
 #include "services/window_state/window_state_service.h"
 
 #include "base/atomic_file.h"
+#include "base/log.h"
+#include "base/read_file.h"
 #include "services/window_state/record_apply.h"
 #include "services/window_state/record_refresh.h"
 #include "services/window_state/state_file.h"
+#include "services/window_state/state_file_format.h"
 #include "services/window_state/state_flags.h"
 
 namespace tessik::services::window_state {
@@ -35,8 +38,22 @@ void WindowStateService::load() {
     if (!path) return;
     // A save cut short by a crash or a power cut leaves its temporary file.
     base::remove_stale_temporary_files(*path);
-    auto cache = read_state_file(*path);
-    if (!cache) return;
+    const auto& log = base::program_log();
+    auto text = base::read_file(*path, max_state_file_bytes);
+    if (!text) {
+        m_state_file_unreadable = true;
+        log.write(base::LogLevel::Warning,
+                  text.error().message + "; starting with the default window state, leaving the file as it is");
+        return;
+    }
+    if (!*text) return;
+    auto cache = parse_state_file(**text);
+    if (!cache) {
+        // The save at exit replaces it with a good one.
+        log.write(base::LogLevel::Warning, path->string() + " holds no valid window state (" + cache.error().message +
+                                               "); starting with the default window state");
+        return;
+    }
     std::lock_guard lock(m_cache_mutex);
     m_cache = std::move(*cache);
 }

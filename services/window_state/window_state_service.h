@@ -36,9 +36,14 @@ public:
 
     Expected<std::filesystem::path> state_file_path() const;
 
-    // Fills the cache from the state file; a missing or invalid file leaves
-    // it empty, without complaint.
+    // Fills the cache from the state file. A missing file leaves it empty;
+    // a file that cannot be read or holds no valid records leaves it empty
+    // too and says so in the program's log, once.
     void load();
+    // Whether load found something it could not read where the file should
+    // be (a folder, a FIFO, a file too large): saving at exit leaves that
+    // alone instead of failing again.
+    bool state_file_unreadable() const { return m_state_file_unreadable; }
 
     // Restores the window, gives it a cache entry and follows its events.
     void on_window_created(shell::Window& window);
@@ -69,6 +74,7 @@ private:
     const shell::Platform m_platform;
     const std::string m_identifier;
     const WindowStateSettings m_settings;
+    bool m_state_file_unreadable = false;
 
     RestoreLock m_restore_lock;
     std::mutex m_cache_mutex;

@@ -1,5 +1,7 @@
 #include "shell/fake/fake_shell.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string_view>
 
@@ -7,24 +9,105 @@
 
 namespace tessik::shell::fake {
 
+void ManualExecutor::spawn(std::function<void()> task) {
+    std::lock_guard lock(m_mutex);
+    ++spawned;
+    m_tasks.push_back(std::move(task));
+}
+
+void ManualExecutor::spawn_blocking(std::function<void()> task) {
+    std::lock_guard lock(m_mutex);
+    ++spawned_blocking;
+    m_tasks.push_back(std::move(task));
+}
+
+std::size_t ManualExecutor::pending() const {
+    std::lock_guard lock(m_mutex);
+    return m_tasks.size();
+}
+
 void ManualExecutor::run_pending() {
     for (;;) {
-        if (!m_tasks.empty()) {
-            auto task = std::move(m_tasks.front());
-            m_tasks.erase(m_tasks.begin());
-            task();
+        std::function<void()> task;
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_tasks.empty()) {
+                task = std::move(m_tasks.front());
+                m_tasks.pop_front();
+            }
+        }
+        if (task) {
+            run_on_worker_thread(std::move(task));
         } else if (!m_main_step || !m_main_step()) {
             return;
         }
     }
 }
 
-void FakeShell::run_dispatched() {
-    while (!m_dispatched.empty()) {
-        auto fn = std::move(m_dispatched.front());
-        m_dispatched.pop_front();
-        fn();
+void ManualExecutor::run_on_worker_thread(std::function<void()> task) {
+    bool done = false;
+    std::exception_ptr thrown;
+    std::thread worker([&] {
+        try {
+            task();
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        std::lock_guard lock(m_mutex);
+        done = true;
+        m_changed.notify_all();
+    });
+    for (;;) {
+        if (m_main_step && m_main_step()) continue;
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return done || m_main_work; });
+        m_main_work = false;
+        if (done) break;
     }
+    worker.join();
+    if (thrown) std::rethrow_exception(thrown);
+}
+
+void ManualExecutor::main_thread_has_work() {
+    std::lock_guard lock(m_mutex);
+    m_main_work = true;
+    m_changed.notify_all();
+}
+
+void FakeShell::dispatch(std::function<void()> fn) {
+    {
+        std::lock_guard lock(m_dispatch_mutex);
+        m_dispatched.push_back(std::move(fn));
+        m_dispatch_queued.notify_all();
+    }
+    m_executor.main_thread_has_work();
+}
+
+bool FakeShell::run_one_dispatched() {
+    std::function<void()> fn;
+    {
+        std::lock_guard lock(m_dispatch_mutex);
+        if (m_dispatched.empty()) return false;
+        fn = std::move(m_dispatched.front());
+        m_dispatched.pop_front();
+    }
+    fn();
+    return true;
+}
+
+void FakeShell::run_dispatched() {
+    while (run_one_dispatched()) {
+    }
+}
+
+std::size_t FakeShell::dispatched() const {
+    std::lock_guard lock(m_dispatch_mutex);
+    return m_dispatched.size();
+}
+
+void FakeShell::wait_for_dispatch() {
+    std::unique_lock lock(m_dispatch_mutex);
+    m_dispatch_queued.wait(lock, [&] { return !m_dispatched.empty(); });
 }
 
 FakeWindow::FakeWindow(FakeShell& shell, WindowConfig config) : m_shell(shell), m_config(std::move(config)) {
@@ -39,7 +122,16 @@ FakeWindow::FakeWindow(FakeShell& shell, WindowConfig config) : m_shell(shell), 
     }
 }
 
+void FakeWindow::require_main_thread(const char* operation) const {
+    if (!m_shell.is_main_thread()) {
+        ADD_FAILURE() << "window \"" << m_config.label << "\": " << operation
+                      << " was called off the main thread; the real window system allows that only on the main "
+                         "thread (go through Shell::run_on_main or Shell::dispatch)";
+    }
+}
+
 Status FakeWindow::check(const char* operation) const {
+    require_main_thread(operation);
     auto failure = m_failures.find(operation);
     if (failure != m_failures.end()) return fail(failure->second);
     return {};
@@ -223,15 +315,41 @@ bool FakeWindow::choose_menu_item(const std::string& text, MenuPlace place) {
     return true;
 }
 
-void FakeWindow::add_event_listener(WindowEventListener listener) { m_listeners.push_back(std::move(listener)); }
+void FakeWindow::evaluate_script(const std::string& script, ScriptWorld world) {
+    require_main_thread("evaluate_script");
+    m_evaluated.push_back(script);
+    m_evaluated_worlds.push_back(world);
+}
+
+std::string FakeWindow::current_url() const {
+    require_main_thread("current_url");
+    return state.url;
+}
+
+void FakeWindow::execute_editing_command(EditCommand command) {
+    require_main_thread("execute_editing_command");
+    m_edits.push_back(command);
+}
+
+void FakeWindow::ask_user(const UserQuestion& question, std::function<void(bool)> answer) {
+    require_main_thread("ask_user");
+    questions.push_back({question, std::move(answer)});
+}
+
+void FakeWindow::add_event_listener(WindowEventListener listener) {
+    require_main_thread("add_event_listener");
+    m_listeners.push_back(std::move(listener));
+}
 
 void FakeWindow::load_url(const std::string& url) {
+    require_main_thread("load_url");
     m_operations.emplace_back("load_url");
     loaded_urls.push_back(url);
     state.url = url;
 }
 
 void FakeWindow::show_builtin_page(const std::string& html, const std::string& failed_url) {
+    require_main_thread("show_builtin_page");
     m_operations.emplace_back("show_builtin_page");
     builtin_pages.push_back({html, failed_url});
     state.url = failed_url;
@@ -278,13 +396,7 @@ WindowEvent FakeWindow::emit(WindowEvent event) {
 }
 
 FakeShell::FakeShell(std::vector<std::string> arguments) : m_arguments(std::move(arguments)) {
-    m_executor.m_main_step = [this] {
-        if (m_dispatched.empty()) return false;
-        auto fn = std::move(m_dispatched.front());
-        m_dispatched.pop_front();
-        fn();
-        return true;
-    };
+    m_executor.m_main_step = [this] { return run_one_dispatched(); };
 }
 
 FakeShell::~FakeShell() {
@@ -299,22 +411,30 @@ FakeShell::~FakeShell() {
 }
 
 void FakeShell::dispatch_after(std::chrono::milliseconds delay, std::function<void()> fn) {
+    std::lock_guard lock(m_dispatch_mutex);
     m_timers.emplace(m_clock + delay, std::move(fn));
 }
 
 void FakeShell::advance_clock(std::chrono::milliseconds by) {
+    std::unique_lock lock(m_dispatch_mutex);
     const auto until = m_clock + by;
     while (!m_timers.empty() && m_timers.begin()->first <= until) {
         auto due = m_timers.begin();
         m_clock = due->first;
         auto fn = std::move(due->second);
         m_timers.erase(due);
+        lock.unlock();
         fn();
+        lock.lock();
     }
     m_clock = until;
 }
 
 Expected<Window*> FakeShell::create_window(WindowConfig config) {
+    if (!is_main_thread()) {
+        ADD_FAILURE() << "create_window was called off the main thread";
+        return fail("windows are created on the main thread");
+    }
     if (m_window_creation_error) return fail(*m_window_creation_error);
     if (window(config.label)) return fail("a window labelled `" + config.label + "` already exists");
     m_windows.push_back(std::make_unique<FakeWindow>(*this, std::move(config)));

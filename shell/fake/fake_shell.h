@@ -1,45 +1,59 @@
 #pragma once
 
-// An in-memory shell for unit tests. The "main thread" is the calling thread;
-// dispatch and the executor only queue, as the real ones do, and the test
-// lets them run with run_dispatched() and executor().run_pending(). Windows keep their state in plain fields that a test
-// can read and set, log every operation, and fail on request.
+// An in-memory shell for unit tests. The "main thread" is the thread that
+// made the shell; a window touched from any other thread fails the test, as
+// it would break the real window system. dispatch only queues, as the real
+// one does, and the test lets the main thread turn with run_dispatched() or
+// executor().run_pending(). Windows keep their state in plain fields that a
+// test can read and set, log every operation, and fail on request.
 
+#include <condition_variable>
 #include <deque>
+#include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shell/shell.h"
 
 namespace tessik::shell::fake {
 
+// Worker tasks wait in a queue until the test runs them, each on a thread
+// of its own, as the real pools do.
 class ManualExecutor final : public Executor {
 public:
-    void spawn(std::function<void()> task) override {
-        ++spawned;
-        m_tasks.push_back(std::move(task));
-    }
-    void spawn_blocking(std::function<void()> task) override {
-        ++spawned_blocking;
-        m_tasks.push_back(std::move(task));
-    }
-    // Runs queued tasks, and what they hand to the main thread, including
-    // whatever those queue, until nothing is left.
+    void spawn(std::function<void()> task) override;
+    void spawn_blocking(std::function<void()> task) override;
+    // Runs the queued tasks one after the other, each on a new thread while
+    // the calling thread turns the main thread meanwhile (a task may wait
+    // for it in Shell::run_on_main), then what they handed to the main
+    // thread, including whatever those queue, until nothing is left. An
+    // exception a task throws comes out here.
     void run_pending();
-    std::size_t pending() const { return m_tasks.size(); }
+    // Runs task alone on a new thread, now, turning the main thread until
+    // it ends: a command run where it says it runs, outside the queue.
+    void run_on_worker_thread(std::function<void()> task);
+    std::size_t pending() const;
     // How many tasks went to each pool.
     std::size_t spawned = 0;
     std::size_t spawned_blocking = 0;
 
 private:
     friend class FakeShell;
+    // The shell queued something for the main thread.
+    void main_thread_has_work();
+
     // Runs one function the shell queued for the main thread; false when
     // there was none.
     std::function<bool()> m_main_step;
-    std::vector<std::function<void()>> m_tasks;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_main_work = false;
+    std::deque<std::function<void()>> m_tasks;
 };
 
 struct FakeWindowState {
@@ -102,15 +116,10 @@ public:
     Status request_close() override;
     Status start_dragging() override;
 
-    void evaluate_script(const std::string& script, ScriptWorld world) override {
-        m_evaluated.push_back(script);
-        m_evaluated_worlds.push_back(world);
-    }
-    std::string current_url() const override { return state.url; }
-    void execute_editing_command(EditCommand command) override { m_edits.push_back(command); }
-    void ask_user(const UserQuestion& question, std::function<void(bool)> answer) override {
-        questions.push_back({question, std::move(answer)});
-    }
+    void evaluate_script(const std::string& script, ScriptWorld world) override;
+    std::string current_url() const override;
+    void execute_editing_command(EditCommand command) override;
+    void ask_user(const UserQuestion& question, std::function<void(bool)> answer) override;
     void load_url(const std::string& url) override;
     void show_builtin_page(const std::string& html, const std::string& failed_url) override;
     void add_event_listener(WindowEventListener listener) override;
@@ -193,6 +202,8 @@ public:
     std::vector<BuiltinPage> builtin_pages;
 
 private:
+    // Fails the test when called off the main thread.
+    void require_main_thread(const char* operation) const;
     Status check(const char* operation) const;
     Status record(const char* operation);
 
@@ -213,15 +224,19 @@ public:
     explicit FakeShell(std::vector<std::string> arguments = {"tessik"});
     ~FakeShell() override;
 
-    // Queues, as the real loop does: nothing runs until the test lets the
-    // main thread turn with run_dispatched() or executor().run_pending().
-    void dispatch(std::function<void()> fn) override { m_dispatched.push_back(std::move(fn)); }
+    // Queues, from any thread, as the real loop does: nothing runs until
+    // the test lets the main thread turn with run_dispatched() or
+    // executor().run_pending().
+    void dispatch(std::function<void()> fn) override;
     // Runs what was dispatched, including what that dispatches, in order.
     void run_dispatched();
-    std::size_t dispatched() const { return m_dispatched.size(); }
+    std::size_t dispatched() const;
+    // Blocks until something is queued for the main thread, for a test
+    // that lets a worker thread of its own get that far.
+    void wait_for_dispatch();
     // Waits for advance_clock().
     void dispatch_after(std::chrono::milliseconds delay, std::function<void()> fn) override;
-    bool is_main_thread() const override { return true; }
+    bool is_main_thread() const override { return std::this_thread::get_id() == m_main_thread; }
     ManualExecutor& executor() override { return m_executor; }
     const std::vector<std::string>& arguments() const override { return m_arguments; }
     void accept_url_schemes(std::vector<std::string> schemes) override { url_schemes = std::move(schemes); }
@@ -282,7 +297,13 @@ public:
 
 private:
     friend class FakeWindow;
+    // Runs the first function queued for the main thread; false when none.
+    bool run_one_dispatched();
+
+    const std::thread::id m_main_thread = std::this_thread::get_id();
     std::vector<std::string> m_arguments;
+    mutable std::mutex m_dispatch_mutex;
+    std::condition_variable m_dispatch_queued;
     std::deque<std::function<void()>> m_dispatched;
     ManualExecutor m_executor;
     std::vector<std::unique_ptr<FakeWindow>> m_windows;
@@ -290,6 +311,7 @@ private:
     std::vector<WindowEventListener> m_window_listeners;
     std::vector<std::function<void()>> m_network_listeners;
     RunEventHandler m_run_handler;
+    // Guarded by the dispatch mutex; advance_clock runs on the main thread.
     std::chrono::milliseconds m_clock{0};
     std::multimap<std::chrono::milliseconds, std::function<void()>> m_timers;
     std::optional<std::string> m_window_creation_error;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
+
+#include "base/log.h"
 
 #include "shell/fake/fake_shell.h"
 #include "main_window/site_permissions/site_permission_policy.h"
@@ -143,6 +146,41 @@ TEST_F(SitePermissions, AnAnswerThatCannotBeSavedStillHoldsForThisRun) {
     answer(true);
     EXPECT_EQ(request(policy, {SitePermission::Camera}), true);
     EXPECT_TRUE(window->questions.empty());
+}
+
+// A folder or a FIFO where the file should be: the start neither throws nor
+// waits, says so once, and the thing stays as it was whatever happens next.
+TEST_F(SitePermissions, AFileThatCannotBeReadHoldsNoAnswersAndIsLeftAsItIs) {
+    fs::create_directories(folder / "config");
+    for (const char* kind : {"folder", "fifo"}) {
+        SCOPED_TRACE(kind);
+        if (std::string(kind) == "folder") {
+            fs::create_directories(file() / "inside");
+        } else {
+            ASSERT_EQ(mkfifo(file().c_str(), 0600), 0);
+        }
+        std::vector<std::string> lines;
+        base::program_log().redirect([&](const std::string& line) { lines.push_back(line); });
+        auto store = std::make_shared<SitePermissionStore>(file());
+        base::program_log().redirect(base::standard_error_sink());
+        EXPECT_EQ(lines, std::vector<std::string>{"Tessik: warning: " + file().string() +
+                                                  " is not a regular file; starting with no remembered site "
+                                                  "permissions"});
+
+        EXPECT_EQ(store->answer("https://app.tessik.test", SitePermission::Camera), std::nullopt);
+        EXPECT_FALSE(store->remember("https://app.tessik.test", SitePermission::Camera, true));
+        EXPECT_EQ(store->answer("https://app.tessik.test", SitePermission::Camera), true) << "holds for this run";
+        EXPECT_FALSE(store->reset());
+        EXPECT_EQ(fs::is_directory(file() / "inside"), std::string(kind) == "folder");
+        EXPECT_EQ(fs::is_fifo(file()), std::string(kind) == "fifo");
+        fs::remove_all(file());
+    }
+    // Positive control: a good file is read and reset removes it.
+    ASSERT_TRUE(SitePermissionStore(file()).remember("https://app.tessik.test", SitePermission::Camera, false));
+    SitePermissionStore good(file());
+    EXPECT_EQ(good.answer("https://app.tessik.test", SitePermission::Camera), false);
+    EXPECT_TRUE(good.reset());
+    EXPECT_FALSE(fs::exists(file()));
 }
 
 }  // namespace

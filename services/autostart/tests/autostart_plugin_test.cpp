@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "bridge/tests/run_command.h"
 #include "bridge/plugin_context.h"
 #include "services/autostart/autostart_plugin.h"
 #include "services/autostart/login_item.h"
@@ -64,7 +65,7 @@ protected:
         request.plugin = "autostart";
         request.command = command;
         bridge::CommandContext context(request, m_shell);
-        return m_plugin.commands.at(command)(context);
+        return bridge::testing::run_where_declared(m_plugin.commands.at(command), context, m_shell);
     }
 
     static std::string error_of(const bridge::CommandResult& result) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "bridge/tests/run_command.h"
 #include "bridge/events/event_hub.h"
 #include "bridge/page_documents.h"
 #include "bridge/plugin_context.h"
@@ -98,7 +99,7 @@ protected:
         request.window_label = "main";
         request.document = documents->document("main", "token");
         bridge::CommandContext context(request, shell);
-        return plugin.commands.at(command)(context);
+        return bridge::testing::run_where_declared(plugin.commands.at(command), context, shell);
     }
 
     Json current() {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bridge/tests/run_command.h"
 #include "bridge/plugin_context.h"
 #include "services/opener/opener_plugin.h"
 #include "shell/fake/fake_desktop.h"
@@ -105,7 +106,7 @@ protected:
         request.window_label = "main";
         request.scope = std::move(scope);
         bridge::CommandContext context(request, shell);
-        return plugin.commands.at(command)(context);
+        return bridge::testing::run_where_declared(plugin.commands.at(command), context, shell);
     }
 
     static std::string error_of(const bridge::CommandResult& result) {

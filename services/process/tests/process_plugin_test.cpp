@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "bridge/tests/run_command.h"
 #include "base/log.h"
 #include "bridge/plugin_context.h"
 #include "services/process/process_control.h"
@@ -39,7 +40,7 @@ protected:
         request.command = command;
         request.body = std::move(body);
         bridge::CommandContext context(request, shell);
-        return plugin.commands.at(command)(context);
+        return bridge::testing::run_where_declared(plugin.commands.at(command), context, shell);
     }
 
     static std::string error_of(const bridge::CommandResult& result) {

@@ -14,6 +14,7 @@
 #include "bridge/plugin.h"
 #include "shell/fake/fake_shell.h"
 #include "bridge/plugin_context.h"
+#include "bridge/tests/run_command.h"
 #include "services/window_state/state_file_format.h"
 #include "base/testing/temp_home.h"
 #include "services/window_state/window_state_plugin.h"
@@ -105,7 +106,7 @@ protected:
         request.body = std::move(body);
         request.window_label = "main";
         bridge::CommandContext context(request, shell);
-        return plugin.commands.at(command)(context);
+        return bridge::testing::run_where_declared(plugin.commands.at(command), context, shell);
     }
 
     static std::string error_of(const bridge::CommandResult& result) {

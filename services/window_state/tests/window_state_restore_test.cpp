@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/log.h"
+#include "services/window_state/state_file.h"
 #include "services/window_state/tests/window_state_fixture.h"
 
 namespace tessik::services::window_state {
@@ -73,6 +77,60 @@ TEST_F(Restore, TreatsAnUnparseableFileAsNoFile) {
     start();
     auto& window = open("main", Visibility::Hidden);
     EXPECT_EQ(window.operations(), (Operations{"show", "set_focus"}));
+}
+
+// A folder, a FIFO or a huge file where the state file should be: the
+// start neither throws nor waits, says so once, and the exit leaves the
+// thing as it was.
+TEST_F(Restore, AFileThatCannotBeReadGivesTheDefaultsAndIsLeftAsItIs) {
+    std::filesystem::create_directories(state_path().parent_path());
+    const std::string too_large(max_state_file_bytes + 1, ' ');
+    struct Case {
+        const char* kind;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"folder", state_path().string() + " is not a regular file"},
+        {"fifo", state_path().string() + " is not a regular file"},
+        {"too large", state_path().string() + " is larger than " + std::to_string(max_state_file_bytes) + " bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string kind = c.kind;
+        if (kind == "folder") {
+            std::filesystem::create_directories(state_path() / "inside");
+        } else if (kind == "fifo") {
+            ASSERT_EQ(mkfifo(state_path().c_str(), 0600), 0);
+        } else {
+            write_state_text(too_large);
+        }
+        std::vector<std::string> lines;
+        base::program_log().redirect([&](const std::string& line) { lines.push_back(line); });
+        shell::fake::FakeShell fresh;
+        bridge::Plugin plugin = make_window_state_plugin(fresh, shell::Platform::Linux, identifier);
+        fresh.add_window_created_hook([&](shell::Window& window) { plugin.on_window_created(window); });
+        auto context = bridge::shell_only_context(fresh);
+        ASSERT_TRUE(plugin.initialise(context));
+        shell::WindowConfig config;
+        config.label = "main";
+        config.visible = false;
+        ASSERT_TRUE(fresh.create_window(config));
+        EXPECT_EQ(fresh.window("main")->operations(), (Operations{"show", "set_focus"})) << "the defaults";
+        shell::RunEvent exit;
+        exit.kind = shell::RunEvent::Kind::Exit;
+        plugin.on_run_event(exit);
+        base::program_log().redirect(base::standard_error_sink());
+
+        EXPECT_EQ(lines, std::vector<std::string>{"Tessik: warning: " + c.error +
+                                                  "; starting with the default window state, leaving the file as "
+                                                  "it is"});
+        EXPECT_EQ(std::filesystem::is_directory(state_path() / "inside"), kind == "folder");
+        EXPECT_EQ(std::filesystem::is_fifo(state_path()), kind == "fifo");
+        if (kind == "too large") {
+            EXPECT_EQ(read_state_text(), too_large);
+        }
+        std::filesystem::remove_all(state_path());
+    }
 }
 
 // A window made hidden (a start at login) is shown unless the record says it

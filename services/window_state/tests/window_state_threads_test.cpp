@@ -9,13 +9,12 @@
 #include "bridge/plugin.h"
 #include "bridge/plugin_context.h"
 #include "services/window_state/state_file_format.h"
-#include "services/window_state/tests/queued_main_shell.h"
 #include "base/testing/temp_home.h"
+#include "shell/fake/fake_shell.h"
 #include "services/window_state/window_state_plugin.h"
 
 namespace tessik::services::window_state {
 
-using testing_support::QueuedMainShell;
 using base::testing_support::TempHome;
 using Json = bridge::Json;
 
@@ -23,6 +22,7 @@ using Json = bridge::Json;
 // the main thread meanwhile handles moves and resizes, whose listeners need
 // the cache. Had the worker taken a lock before waiting, the listeners would
 // wait for the worker and the worker for them, and this test would hang.
+// Had it touched the window itself, the fake shell would fail the test.
 class CommandsOffTheMainThread : public testing::Test {
 protected:
     CommandsOffTheMainThread() {
@@ -43,7 +43,7 @@ protected:
             result = plugin.commands.at(command)(context);
         });
         shell.wait_for_dispatch();
-        auto& window = *shell.fake.window("main");
+        auto& window = *shell.window("main");
         for (auto event : events) window.emit(event);
         shell.run_dispatched();
         worker.join();
@@ -51,7 +51,7 @@ protected:
     }
 
     TempHome home;
-    QueuedMainShell shell;
+    shell::fake::FakeShell shell;
     bridge::Plugin plugin = make_window_state_plugin(shell, shell::Platform::Linux, "com.tessik.test");
 };
 
@@ -62,7 +62,7 @@ TEST_F(CommandsOffTheMainThread, RestoreAndSaveWaitForTheMainThreadHoldingNoLock
     config.label = "main";
     config.inner_size = {1280, 860};
     ASSERT_TRUE(shell.create_window(config));
-    auto& window = *shell.fake.window("main");
+    auto& window = *shell.window("main");
 
     shell::WindowEvent resized;
     resized.kind = shell::WindowEventKind::Resized;
