@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libgtk-3-dev libwebkit2gtk-4.1-dev libnotify-dev nlohmann-json3-dev libicu-dev libplist-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libicu-dev libplist-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth dbus dbus-x11 iproute2 openbox dunst xdotool wmctrl xclip x11-utils imagemagick openssl python3

@@ -51,7 +51,7 @@ class Notifications(EndToEnd):
         # text, or it would show a bold "x".
         self.assertEqual(shown_text(shown["body"]), "<b>x</b>")
         self.assertTrue(app.alive())
-        # Shown without a complaint of the program's own or of libnotify's.
+        # Shown without a complaint of the program's own.
         complaints = [line for line in app.stderr_text().splitlines() if "Tessik:" in line or "notify" in line]
         self.assertEqual(complaints, [])
         self.assertEqual(app.terminate(), 0)

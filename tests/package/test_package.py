@@ -99,7 +99,7 @@ class PackageContents(unittest.TestCase):
         # Computed from the libraries the program links, not listed by hand.
         depends = [alternative.split()[0] for part in package.field("Depends").split(",")
                    for alternative in part.split("|")]
-        for runtime in ("libwebkit2gtk-4.1-0", "libgtk-3-0", "libnotify4"):
+        for runtime in ("libwebkit2gtk-4.1-0", "libgtk-3-0"):
             self.assertIn(runtime, depends)
 
     def test_files_owners_and_modes(self):
