@@ -13,12 +13,15 @@ CALLS = int(os.environ.get("TESSIK_LOAD_CALLS", "100000"))
 WARMUP = max(1000, CALLS // 20)
 
 
-def pss_kib(pid):
+def anonymous_kib(pid):
+    """The program's own memory: its heaps and stacks. Not its PSS, which
+    moves by tens of MiB whenever another program (another test's WebKit)
+    maps the same libraries or lets them go."""
     with open(f"/proc/{pid}/smaps_rollup") as rollup:
         for line in rollup:
-            if line.startswith("Pss:"):
+            if line.startswith("Anonymous:"):
                 return int(line.split()[1])
-    raise AssertionError("no Pss line")
+    raise AssertionError("no Anonymous line")
 
 
 class Gate:
@@ -55,19 +58,23 @@ class Load(EndToEnd):
         app = self.start(scenario="load.html")
         for path in paths:
             self.assertTrue(gates[path, "before"].reached.wait(600), f"{path}: the warm-up did not finish")
-            before = pss_kib(app.process.pid)
+            before = anonymous_kib(app.process.pid)
             gates[path, "before"].open()
             calls = self.server.wait_report("calls", timeout=3000)
             self.assertTrue(gates[path, "after"].reached.wait(60))
-            after = pss_kib(app.process.pid)
+            after = anonymous_kib(app.process.pid)
             gates[path, "after"].open()
-            print(f"{path}: {CALLS} calls in {calls['seconds']:.1f} s; PSS {before} -> {after} KiB", flush=True)
+            print(f"{path}: {CALLS} calls in {calls['seconds']:.1f} s; anonymous memory {before} -> {after} KiB",
+                  flush=True)
             with self.subTest(path=path):
                 self.assertEqual(calls["path"], path)
                 self.assertEqual(calls["settled"], CALLS)
                 self.assertEqual((calls["mismatched"], calls["failed"], calls["warnings"]), (0, 0, 0))
                 self.assertEqual(calls["callbacksLeft"], 0)
-                self.assertLessEqual(after, before * 1.10, f"{path}: PSS {before} KiB before, {after} KiB after")
+                # About 2 MiB of allocator slack (6 %) is normal; a leak of
+                # 60 bytes a call would be 6 MiB.
+                self.assertLessEqual(after, before * 1.15,
+                                     f"{path}: anonymous memory {before} KiB before, {after} KiB after")
         self.server.wait_report("finished", timeout=60)
         self.assertTrue(app.alive())
         self.assertEqual(app.terminate(), 0)
