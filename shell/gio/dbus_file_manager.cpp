@@ -6,6 +6,7 @@
 
 #include "shell/gio/bus_call.h"
 #include "shell/gio/bus_failure.h"
+#include "shell/gio/main_context.h"
 #include "shell/glib/glib_ptr.h"
 
 namespace tessik::shell::gio {
@@ -59,6 +60,7 @@ DbusFileManager::DbusFileManager(Launcher& fallback, std::chrono::milliseconds c
     : m_fallback(fallback), m_timeout(call_timeout) {}
 
 Status DbusFileManager::reveal(const std::vector<std::filesystem::path>& items) {
+    if (on_the_main_loop()) return fail("the file manager is asked from a thread of its own, never from the main loop");
     auto uris = file_uris(items);
     if (!uris) return unexpected(uris.error());
     if (uris->empty()) return {};

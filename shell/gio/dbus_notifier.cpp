@@ -344,7 +344,7 @@ DbusNotifier::~DbusNotifier() {
 }
 
 Status DbusNotifier::post(const Notification& notification, ResponseHandler on_response) {
-    if (g_main_context_is_owner(g_main_context_default()) && g_main_depth() > 0) {
+    if (on_the_main_loop()) {
         return fail("notifications are posted from a thread of their own, never from the main loop");
     }
     auto bus = connection(m_state);

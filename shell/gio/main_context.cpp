@@ -14,6 +14,8 @@
 
 namespace tessik::shell::gio {
 
+bool on_the_main_loop() { return g_main_context_is_owner(g_main_context_default()) && g_main_depth() > 0; }
+
 namespace {
 
 // One wait for work on the main context. Shared by the waiter and the

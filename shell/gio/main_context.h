@@ -9,6 +9,10 @@
 
 namespace tessik::shell::gio {
 
+// True inside the main loop's own dispatch, where waiting for another
+// program would stop every window: calls that wait refuse to run there.
+bool on_the_main_loop();
+
 // Called by what finishes a piece of work begun on the main context.
 using Finish = std::function<void()>;
 

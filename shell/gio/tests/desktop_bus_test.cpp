@@ -120,6 +120,34 @@ TEST_F(FileManagerTest, AHungFileManagerHoldsFewThreadsEachUntilTheTimeout) {
     EXPECT_TRUE(launcher.opened.empty());
 }
 
+// Waiting would stop every window: the main loop itself cannot reveal.
+TEST_F(FileManagerTest, TheMainLoopItselfCannotReveal) {
+    BusService file_manager("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", file_manager_xml,
+                            [](const std::string&, GVariant*) -> GVariant* { return nullptr; });
+    fake::FakeLauncher launcher;
+    DbusFileManager files(launcher);
+    struct Attempt {
+        DbusFileManager* files;
+        std::optional<Status> revealed;
+    } attempt{&files, std::nullopt};
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+            auto* attempt = static_cast<Attempt*>(data);
+            attempt->revealed = attempt->files->reveal({"/tmp/x"});
+            return G_SOURCE_REMOVE;
+        },
+        &attempt);
+    while (!attempt.revealed) g_main_context_iteration(nullptr, TRUE);
+    ASSERT_FALSE(attempt.revealed->has_value());
+    EXPECT_EQ(attempt.revealed->error().message,
+              "the file manager is asked from a thread of its own, never from the main loop");
+    EXPECT_TRUE(file_manager.calls().empty());
+    EXPECT_TRUE(launcher.opened.empty());
+    // The positive control: the same reveal from outside the loop reaches it.
+    ASSERT_TRUE(files.reveal({"/tmp/x"}).has_value());
+    EXPECT_EQ(file_manager.calls().size(), 1u);
+}
+
 TEST_F(FileManagerTest, RefusesRelativePaths) {
     fake::FakeLauncher launcher;
     DbusFileManager files(launcher);
