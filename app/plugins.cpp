@@ -17,7 +17,7 @@ PluginRegistry application_plugins(shell::Shell& shell, shell::Platform platform
         services::opener::make_opener_plugin(services::opener::standard_base_directories(platform, settings.identifier)));
     registry.add(services::notification::make_notification_plugin(
         {.product_name = build::product_name, .bring_forward = [&shell] { bring_back_main_window(shell); }}));
-    registry.add(services::make_process_plugin({services::relaunch_profile(platform), nullptr}));
+    registry.add(services::make_process_plugin({services::relaunch_profile(platform), nullptr, {}}));
     registry.add(services::window_state::make_window_state_plugin(shell, platform, settings.identifier));
     services::AutostartSettings autostart;
     autostart.name = build::product_name;

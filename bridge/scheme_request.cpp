@@ -75,17 +75,24 @@ bool is_type(std::string_view content_type, std::string_view expected) {
     return base::equals_ignoring_ascii_case(essence, expected);
 }
 
-Expected<Payload> read_body(const std::optional<std::string>& content_type, std::vector<std::uint8_t> body) {
-    if (content_type && is_type(*content_type, "application/octet-stream")) return Payload{std::move(body)};
-    if (content_type && is_type(*content_type, "application/json")) {
-        if (body.empty()) return Payload{Json::object()};
-        try {
-            return Payload{Json::parse(body.begin(), body.end())};
-        } catch (const Json::exception& error) {
-            return fail(error.what());
-        }
+// Judged with the other headers, so that only a body of a type it can read
+// is ever read.
+Status check_content_type(const std::optional<std::string>& content_type) {
+    if (content_type && (is_type(*content_type, "application/octet-stream") ||
+                         is_type(*content_type, "application/json"))) {
+        return {};
     }
     return fail("content type " + content_type.value_or("(none)") + " is not implemented");
+}
+
+Expected<Payload> read_body(const std::string& content_type, std::vector<std::uint8_t> body) {
+    if (is_type(content_type, "application/octet-stream")) return Payload{std::move(body)};
+    if (body.empty()) return Payload{Json::object()};
+    try {
+        return Payload{Json::parse(body.begin(), body.end())};
+    } catch (const Json::exception& error) {
+        return fail(error.what());
+    }
 }
 
 }  // namespace
@@ -125,6 +132,8 @@ Expected<IpcRequest> parse_scheme_headers(const shell::SchemeRequest& request) {
     if (!error) return unexpected(error.error());
     parsed.error = *error;
 
+    if (auto known = check_content_type(request.header("Content-Type")); !known) return unexpected(known.error());
+
     for (const auto& [name, value] : request.headers) {
         if (!is_bridge_secret_header(name)) parsed.headers.emplace_back(name, value);
     }
@@ -137,7 +146,8 @@ Status read_scheme_rest(const shell::SchemeRequest& request, IpcRequest& parsed)
     parsed.document = std::move(*document);
     auto bytes = request.read_body();
     if (!bytes) return unexpected(bytes.error());
-    auto body = read_body(request.header("Content-Type"), std::move(*bytes));
+    // The header step has seen a content type it knows.
+    auto body = read_body(request.header("Content-Type").value_or(""), std::move(*bytes));
     if (!body) return unexpected(body.error());
     parsed.body = std::move(*body);
     return {};

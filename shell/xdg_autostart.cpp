@@ -110,6 +110,12 @@ Expected<std::filesystem::path> XdgAutostartStore::path() const {
 
 Status XdgAutostartStore::write(const LoginEntry& entry) {
     if (auto valid = entry_file::check_entry(entry); !valid) return valid;
+    // The entry doubles the '%' as it must, but GIO looks for the program by
+    // the Exec line's first word before it expands "%%": an entry for such a
+    // path would be there, and read as on, yet never start the program.
+    if (entry.program.string().find('%') != std::string::npos) {
+        return fail("a login entry cannot start a program whose path holds a '%': " + entry.program.string());
+    }
     auto file = path();
     if (!file) return unexpected(file.error());
     if (auto folder = entry_file::ensure_folder(file->parent_path(), 0700, entry_file::Parents::create); !folder) {

@@ -3,9 +3,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "app/plugins.h"
 #include "app/startup.h"
+#include "services/process/process_plugin.h"
 #include "shell/fake/fake_shell.h"
 
 namespace tessik::app {
@@ -263,6 +265,14 @@ TEST(Startup, ARestartStartsTheProgramAgainOnlyAfterTheLoopAndTheStateFile) {
     };
     hooks.make_plugins = [&](shell::Shell& s) {
         auto registry = application_plugins(s, shell::Platform::Linux, test_settings());
+        // As shipped, but on a clock that has left the start-up interval
+        // behind by the time the page asks.
+        auto asked = std::make_shared<bool>(false);
+        registry.add(services::make_process_plugin(
+            {services::relaunch_profile(shell::Platform::Linux), nullptr, [asked] {
+                 const auto start = std::chrono::steady_clock::time_point{};
+                 return std::exchange(*asked, true) ? start + services::restart_refused_after_start : start;
+             }}));
         for (const auto& plugin : registry.plugins()) {
             if (plugin.name == "process") restart_command = plugin.commands.at("restart");
         }

@@ -327,6 +327,44 @@ TEST_F(IpcHostTest, AWrongKeyIsCheckedBeforeTheBodyIsRead) {
     EXPECT_EQ(reads, 1);
 }
 
+TEST_F(IpcHostTest, HeadersAreJudgedBeforeTheKeyAndTheBodyOnlyAfterIt) {
+    int reads = 0;
+    auto reading = [&reads] {
+        ++reads;
+        return std::vector<std::uint8_t>{'{', '}'};
+    };
+    struct Case {
+        const char* name;
+        std::string key;
+        std::string content_type;
+        // The 500's text, or nothing for a request held unanswered.
+        std::optional<std::string> refusal;
+    };
+    const std::vector<Case> cases = {
+        {"wrong key, unknown type", "wrong", "text/xml", "content type text/xml is not implemented"},
+        {"right key, unknown type", kKey, "text/xml", "content type text/xml is not implemented"},
+        {"wrong key, known type", "wrong", "application/json", std::nullopt},
+    };
+    for (const auto& test : cases) {
+        auto sent = request("plugin:autostart|enable", "{}", kAppOrigin, test.key, test.content_type);
+        sent.body_reader = reading;
+        auto reply = send(sent);
+        ASSERT_EQ(reply.has_value(), test.refusal.has_value()) << test.name;
+        if (reply) {
+            EXPECT_EQ(reply->status, 500) << test.name;
+            EXPECT_EQ(text_of(reply->body), *test.refusal) << test.name;
+        }
+    }
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(runs, 0);
+    // The same request with the right key and a known type is read and runs.
+    auto right = request("plugin:autostart|enable");
+    right.body_reader = reading;
+    ASSERT_TRUE(send(right));
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(runs, 1);
+}
+
 TEST_F(IpcHostTest, ABodyThatCannotBeReadToItsEndRunsNothing) {
     auto broken = request("plugin:autostart|enable", R"({"whole":true})");
     broken.body_reader = []() -> Expected<std::vector<std::uint8_t>> {

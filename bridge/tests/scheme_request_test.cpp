@@ -44,7 +44,7 @@ void drop_header(shell::SchemeRequest& request, const std::string& name) {
 Expected<IpcRequest> parse_scheme_request(const shell::SchemeRequest& request) {
     auto parsed = parse_scheme_headers(request);
     if (!parsed) return parsed;
-    if (auto rest = read_scheme_rest(request, *parsed); !rest) return unexpected(rest.error());
+    if (auto body = read_scheme_rest(request, *parsed); !body) return unexpected(body.error());
     return parsed;
 }
 
@@ -101,6 +101,10 @@ TEST(SchemeRequest, RefusalsCarryTheirMessagesInCheckOrder) {
          "Tessik-Callback header value must be a numeric string"},
         {"error and content type bad", [](auto& r) { drop_header(r, "Tessik-Error"); set_header(r, "Content-Type", "x/y"); },
          "missing Tessik-Error header"},
+        // The content type is a header like the others: judged before the
+        // document, which waits for the key.
+        {"content type and document bad", [](auto& r) { drop_header(r, "Tessik-Document"); set_header(r, "Content-Type", "text/xml"); },
+         "content type text/xml is not implemented"},
     };
     for (const auto& test : cases) {
         auto request = valid_request();
@@ -132,15 +136,21 @@ TEST(SchemeRequest, ReadsCommandIdsOriginAndBody) {
     EXPECT_EQ(std::get<Json>(parsed->body), Json({{"a", 1}}));
 }
 
-TEST(SchemeRequest, TheHeaderStepNeedsNoBodyAndTheRestNeedsADocument) {
-    auto request = valid_request();
-    request.body_reader = []() -> std::vector<std::uint8_t> {
-        ADD_FAILURE() << "the body was read before the key was checked";
-        return {};
+TEST(SchemeRequest, TheHeaderStepJudgesTheContentTypeWithoutTheBodyAndTheRestNeedsADocument) {
+    auto unread = [](shell::SchemeRequest request) {
+        request.body_reader = []() -> std::vector<std::uint8_t> {
+            ADD_FAILURE() << "the body was read before the key was checked";
+            return {};
+        };
+        return request;
     };
-    ASSERT_TRUE(parse_scheme_headers(request));
+    EXPECT_TRUE(parse_scheme_headers(unread(valid_request())));
+    auto xml = valid_request();
+    set_header(xml, "Content-Type", "text/xml");
+    EXPECT_EQ(parse_scheme_headers(unread(xml)).error().message, "content type text/xml is not implemented");
     auto nameless = valid_request();
     drop_header(nameless, "Tessik-Document");
+    EXPECT_TRUE(parse_scheme_headers(unread(nameless)));
     EXPECT_EQ(parse_scheme_request(nameless).error().message, "missing Tessik-Document header");
 }
 

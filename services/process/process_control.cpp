@@ -1,13 +1,20 @@
 #include "services/process/process_control.h"
 
+#include <string>
+
 #include "base/log.h"
 #include "services/process/starting_executable.h"
 
 namespace tessik::services {
 
 ProcessControl::ProcessControl(shell::Shell& shell, std::shared_ptr<shell::Relauncher> starter,
-                               RelaunchProfile profile, std::shared_ptr<const ProcessFiles> files)
-    : m_shell(shell), m_starter(std::move(starter)), m_profile(profile), m_files(std::move(files)) {}
+                               RelaunchProfile profile, std::shared_ptr<const ProcessFiles> files, ProcessClock clock)
+    : m_shell(shell),
+      m_starter(std::move(starter)),
+      m_profile(profile),
+      m_files(std::move(files)),
+      m_clock(std::move(clock)),
+      m_started(m_clock()) {}
 
 const std::optional<std::filesystem::path>& ProcessControl::starting_executable() {
     std::call_once(m_found, [this] { m_starting_executable = find_starting_executable(*m_files); });
@@ -17,6 +24,10 @@ const std::optional<std::filesystem::path>& ProcessControl::starting_executable(
 void ProcessControl::exit(int code) { m_shell.request_exit(code); }
 
 Status ProcessControl::restart() {
+    if (m_clock() - m_started < restart_refused_after_start) {
+        return fail("cannot restart: the program started less than " +
+                    std::to_string(restart_refused_after_start.count()) + " seconds ago");
+    }
     if (!m_starter) return fail("cannot restart: there is nothing to start the program with on this desktop");
     if (!starting_executable()) {
         return fail("cannot restart: the program's executable cannot be found, or its path runs through a link");

@@ -9,6 +9,7 @@ namespace tessik::services {
 
 bridge::Plugin make_process_plugin(ProcessSettings settings) {
     if (!settings.files) settings.files = std::make_shared<SystemProcessFiles>();
+    if (!settings.clock) settings.clock = std::chrono::steady_clock::now;
     // Filled by initialise, before any command can run.
     auto control = std::make_shared<std::unique_ptr<ProcessControl>>();
 
@@ -16,7 +17,7 @@ bridge::Plugin make_process_plugin(ProcessSettings settings) {
     plugin.name = "process";
     plugin.initialise = [control, settings](bridge::PluginContext& context) -> Status {
         *control = std::make_unique<ProcessControl>(context.shell, context.desktop.relauncher, settings.profile,
-                                                    settings.files);
+                                                    settings.files, settings.clock);
         return {};
     };
     plugin.commands["exit"] = [control](bridge::CommandContext& context) -> bridge::CommandResult {

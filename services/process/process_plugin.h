@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "bridge/plugin.h"
+#include "services/process/process_control.h"
 #include "services/process/process_files.h"
 #include "services/process/relaunch.h"
 
@@ -12,6 +13,8 @@ struct ProcessSettings {
     RelaunchProfile profile;
     // The real file system when not given.
     std::shared_ptr<const ProcessFiles> files;
+    // The steady clock when not given.
+    ProcessClock clock;
 };
 
 // Builds the plugin `process`: "exit" and "restart". The program starts

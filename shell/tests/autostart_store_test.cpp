@@ -185,6 +185,30 @@ TEST(XdgAutostartStore, WritesTheEntryReadableByAllWritableByTheOwnerOnly) {
     }
 }
 
+TEST(XdgAutostartStore, RefusesAProgramPathWithAPercentSignAndKeepsTheEntryThere) {
+    TempFolder root;
+    XdgAutostartStore store("Tessik", [&] { return root.path(); });
+    const fs::path file = root.path() / "autostart" / "Tessik.desktop";
+    const LoginEntry percent{"Tessik", "/opt/100%/tessik", {"--at-login"}};
+    for (bool entry_there : {false, true}) {
+        SCOPED_TRACE(entry_there);
+        if (entry_there) {
+            ASSERT_TRUE(store.write(entry).has_value());
+        }
+        const std::string before = entry_there ? xdg_autostart_entry(entry) : "";
+        auto written = store.write(percent);
+        ASSERT_FALSE(written.has_value());
+        EXPECT_EQ(written.error().message, "a login entry cannot start a program whose path holds a '%': /opt/100%/tessik");
+        EXPECT_EQ(fs::exists(file), entry_there);
+        if (entry_there) {
+            EXPECT_EQ(store.read().value(), before);
+        }
+    }
+    // An argument may hold one: GIO expands "%%" there before it runs it.
+    ASSERT_TRUE(store.write({"Tessik", "/opt/Tessik/tessik", {"--rate=100%"}}).has_value());
+    EXPECT_NE(store.read().value()->find("--rate=100%%"), std::string::npos);
+}
+
 TEST(XdgAutostartStore, MakesMissingFoldersPrivate) {
     TempFolder root;
     XdgAutostartStore store("Tessik", [&] { return root.path() / "a" / "config"; });

@@ -2,6 +2,7 @@
 entry keeps the window hidden."""
 import json
 import shlex
+import shutil
 import stat
 import subprocess
 import unittest
@@ -57,6 +58,30 @@ class Autostart(EndToEnd):
         self.desktop.sync_wm()
         self.assertEqual(self.desktop.visible_windows(), [])
         programs.end(pids[0], self.desktop.home)
+
+    def test_enable_refuses_a_program_path_with_a_percent_sign_and_writes_nothing(self):
+        # A copy of the program, not a link: the login entry names the path
+        # the program runs from once links are resolved.
+        folder = self.desktop.home / "100%"
+        folder.mkdir()
+        copy = folder / "tessik"
+        shutil.copy2(programs.BINARY, copy)
+        app = self.start(scenario="autostart.html", program=str(copy))
+        results = self.server.wait_report("autostart", timeout=60)
+        self.assertEqual(results["before"], {"ok": True, "value": False})
+        self.assertEqual(results["enable"], {
+            "ok": False, "error": f"a login entry cannot start a program whose path holds a '%': {copy}"})
+        self.assertEqual(results["after"], {"ok": True, "value": False})
+        self.assertFalse(self.entry().parent.exists())
+        self.assertEqual(app.terminate(), 0)
+
+        # The program at a path without one switches it on from the same page.
+        app = self.start(scenario="autostart.html")
+        results = self.server.wait_report("autostart", timeout=60)
+        self.assertEqual(results["enable"], {"ok": True, "value": None})
+        self.assertEqual(results["after"], {"ok": True, "value": True})
+        self.assertTrue(self.entry().exists())
+        self.assertEqual(app.terminate(), 0)
 
 
 if __name__ == "__main__":

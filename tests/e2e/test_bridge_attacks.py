@@ -45,6 +45,24 @@ class BridgeAttacks(EndToEnd):
         self.assertEqual(results["byMessage"], {"ok": True, "value": {"path": "message"}})
         self.assertEqual(app.terminate(), 0)
 
+    def test_a_content_type_the_bridge_cannot_read_is_refused_before_the_key_is_compared(self):
+        app = self.start(scenario="attack_content_type.html")
+        results = self.server.wait_report("results", timeout=90)
+        # Judged with the other headers: a clear refusal, whatever the key.
+        self.assertEqual(results["wrongKey"], {"status": 500, "text": "content type text/xml is not implemented"})
+        # A wrong key with a content type the bridge reads is still held
+        # unanswered, and the key that came with it is logged.
+        self.assertFalse(results["heldSettled"])
+        mismatches = lambda: [line for line in app.stderr_text().splitlines() if "wrong invoke key" in line]
+        self.wait_until(lambda: mismatches(), "the held request's log line", timeout=30)
+        # Only that one came as far as the key.
+        self.assertEqual(len(mismatches()), 1, mismatches())
+        # Neither request ran the command: the right key still finds nothing
+        # switched on, and there is no entry on disk.
+        self.assertEqual(results["enabled"], {"ok": True, "value": False})
+        self.assertFalse((self.desktop.home / ".config" / "autostart").exists())
+        self.assertEqual(app.terminate(), 0)
+
     def test_a_challenge_host_page_never_sees_the_key(self):
         self.redirect_to_challenge_host("attack_key.html")
         app = self.start()

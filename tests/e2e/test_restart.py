@@ -1,5 +1,7 @@
-"""Restart from the page: the old instance saves its state and ends with
-status 0, and a new one comes up with the same arguments."""
+"""Restart from the page: refused right after the start, so that a page
+cannot keep the program in a restart loop; later the old instance saves its
+state and ends with status 0, and a new one comes up with the same
+arguments."""
 import json
 import unittest
 
@@ -16,12 +18,25 @@ class Restart(EndToEnd):
     def test_restart_starts_a_new_instance_with_the_same_arguments(self):
         written = programs.write_hidden_state(self.state_file())
         orders = ["restart"]
+        go = []
         self.server.routes["/order"] = lambda handler: (
             200, (orders.pop() if orders else "stay").encode(), "text/plain", [])
+        self.server.routes["/go"] = lambda handler: (200, b"go" if go else b"wait", "text/plain", [])
 
         old = self.start("--at-login", scenario="restart.html")
         self.server.wait_report("loaded", timeout=60)
-        self.assertEqual(old.wait(timeout=60), 0)
+        # A restart as soon as the page has loaded is refused, and the program
+        # runs on as it was: no exit, no state written, no second instance.
+        early = self.server.wait_report("early", timeout=60)
+        self.assertEqual(early["result"]["ok"], False, early)
+        self.assertIn("cannot restart: the program started less than", early["result"]["error"])
+        self.assertIsNone(old.process.poll())
+        self.assertEqual(self.state_file().read_text(), written)
+        self.assertEqual(programs.running(self.desktop.home), [old.process.pid])
+
+        # Once the start-up interval has passed, the same request restarts it.
+        go.append(True)
+        self.assertEqual(old.wait(timeout=90), 0)
         # The old instance saved its state on the way out.
         saved = self.state_file().read_text()
         self.assertNotEqual(saved, written)

@@ -27,11 +27,14 @@ protected:
     }
     void TearDown() override { base::program_log().redirect(base::standard_error_sink()); }
 
-    void initialise(std::shared_ptr<shell::Relauncher> relauncher) {
-        plugin = make_process_plugin({RelaunchProfile::Executable, files});
+    // Initialises the plugin at the clock's time, then moves the clock past
+    // the start-up interval unless asked not to.
+    void initialise(std::shared_ptr<shell::Relauncher> relauncher, bool settled = true) {
+        plugin = make_process_plugin({RelaunchProfile::Executable, files, [this] { return now; }});
         auto context = bridge::shell_only_context(shell);
         context.desktop.relauncher = std::move(relauncher);
         ASSERT_TRUE(plugin.initialise(context));
+        if (settled) now += restart_refused_after_start;
     }
 
     bridge::CommandResult call(const std::string& command, Json body = Json::object()) {
@@ -70,6 +73,7 @@ protected:
     std::vector<int> exit_codes;
     std::vector<std::size_t> relaunches_at_exit;
     std::vector<std::string> log;
+    std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
 };
 
 TEST_F(ProcessPlugin, ExitEndsTheLoopWithTheCodeAndStartsNothing) {
@@ -114,6 +118,30 @@ TEST_F(ProcessPlugin, RestartStartsTheProgramAgainAfterTheLoopHasEnded) {
     EXPECT_EQ(relauncher->relaunched, (std::vector<Relaunch>{{"/opt/tessik/tessik", {"--at-login", "extra"}}}));
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ProcessPlugin, ARestartSoonAfterTheStartIsRefusedAndOneAfterTheIntervalGoesAhead) {
+    const auto started = now;
+    initialise(relauncher, false);
+    bool still_running = false;
+    const int status = run([&] {
+        const std::string refusal = "cannot restart: the program started less than " +
+                                    std::to_string(restart_refused_after_start.count()) + " seconds ago";
+        for (auto since_start : {std::chrono::steady_clock::duration::zero(),
+                                 std::chrono::steady_clock::duration(restart_refused_after_start) -
+                                     std::chrono::milliseconds(1)}) {
+            now = started + since_start;
+            EXPECT_EQ(error_of(call("restart")), refusal);
+        }
+        still_running = shell.running && !shell.exit_code;
+        now = started + restart_refused_after_start;
+        auto result = call("restart");
+        EXPECT_TRUE(result) << error_of(result);
+    });
+    EXPECT_TRUE(still_running);
+    EXPECT_EQ(exit_codes, std::vector<int>{restart_exit_code});
+    EXPECT_EQ(relauncher->relaunched.size(), 1u);
+    EXPECT_EQ(status, 0);
 }
 
 TEST_F(ProcessPlugin, ANewProcessThatCannotStartEndsThisOneWithAFailure) {
