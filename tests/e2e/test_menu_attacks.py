@@ -88,7 +88,7 @@ class MenuAttacks(EndToEnd):
         self.assertTrue(icons["fromImage"]["ok"], icons["fromImage"])
         self.assertEqual(icons["shown"], {"ok": True, "value": None})
         window = self.desktop.wait_window()
-        # The bar of icon items works: "First" is the first item of its first menu.
+        # The bar of icon items works: "First" is the item of its first menu.
         self.desktop.choose_from_first_menu(window, icons["innerHeight"], ["Down", "Return"])
         self.assertEqual(self.server.wait_report("menu-event", timeout=30)["id"], "first")
 
