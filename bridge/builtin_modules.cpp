@@ -65,9 +65,10 @@ std::vector<Plugin> builtin_modules(const BuiltinModuleSettings& settings) {
     modules.push_back(window_module(shell::platform_name(settings.platform)));
     modules.push_back(webview_module(settings.devtools));
     modules.push_back(app_module(settings.app));
-    modules.push_back(image_module(resources, settings.app.identifier));
+    auto images = std::make_shared<ImageBudget>(settings.image_budget);
+    modules.push_back(image_module(resources, images, settings.app.identifier));
     modules.push_back(menu_module(
-        {resources, settings.channels, settings.app.name, settings.app.identifier, settings.default_menu}));
+        {resources, images, settings.channels, settings.app.name, settings.app.identifier, settings.default_menu}));
     modules.push_back(resources_module(resources));
     return modules;
 }

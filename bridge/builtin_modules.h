@@ -11,6 +11,7 @@
 
 #include "bridge/channels/channel_data_queue.h"
 #include "bridge/events/event_hub.h"
+#include "bridge/image/image_budget.h"
 #include "bridge/plugin.h"
 #include "bridge/webview_module.h"
 #include "shell/platform.h"
@@ -36,6 +37,8 @@ struct BuiltinModuleSettings {
     // reads a double click.
     shell::Platform platform;
     DevTools devtools = DevTools::Off;
+    // The bytes of pictures the page may hold at once.
+    std::size_t image_budget = default_image_budget;
 };
 
 // version, name, shell_version, identifier, bundle_type,

@@ -75,6 +75,14 @@ struct Accelerator {
     bool operator==(const Accelerator&) const = default;
 };
 
+// The program's own shortcut of a standard item (Ctrl+Q for Quit, Ctrl+W
+// for Close Window, ...); nothing for an item without one.
+std::optional<Accelerator> standard_accelerator(MenuItemKind kind);
+// Whether the accelerator is one of the program's own. It always acts as
+// the program's: a page's menu item that names one shows no shortcut and
+// takes no key, so no page keeps the user from quitting or closing.
+bool is_program_accelerator(const Accelerator& accelerator);
+
 // An item of a page's menu. Its own items report back by key when chosen;
 // standard items carry out their fixed action and report nothing.
 struct CustomMenuItem {

@@ -319,6 +319,10 @@ public:
     // a choice arrives later through on_activate.
     virtual Status popup_menu(const CustomMenu& menu, std::optional<LogicalPosition> at,
                               MenuActivated on_activate) = 0;
+    // When the user last pressed a key or a mouse button in the window,
+    // as the window system delivered it; nothing before the first. Nothing
+    // the page does moves it.
+    virtual std::optional<std::chrono::steady_clock::time_point> last_user_input() const = 0;
 };
 
 // --- Page bridge transport --------------------------------------------------

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bridge/command.h"
+#include "bridge/image/image_budget.h"
 #include "bridge/resource_table.h"
 #include "shell/image.h"
 
@@ -27,6 +28,8 @@ struct ImageSources {
     const ResourceTable& resources;
     shell::Shell& shell;
     std::string identifier;
+    // What the pictures kept from these sources count against.
+    ImageBudget& budget;
 };
 
 // Any of the three forms, up to max_pixels. The error says why.

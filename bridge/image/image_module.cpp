@@ -20,9 +20,11 @@ Expected<std::vector<std::uint8_t>> byte_array(const CommandContext& context, co
     return bytes;
 }
 
-CommandResult keep(ResourceTable& resources, Expected<Image> image) {
+CommandResult keep(ResourceTable& resources, ImageBudget& budget, Expected<Image> image) {
     if (!image) return unexpected(image.error());
-    return Payload{Json(resources.add(std::make_shared<Image>(std::move(*image))))};
+    auto held = budget.hold(std::move(*image));
+    if (!held) return unexpected(held.error());
+    return Payload{Json(resources.add(std::move(*held)))};
 }
 
 Expected<std::shared_ptr<Image>> find_image(const ResourceTable& resources, const CommandContext& context) {
@@ -35,27 +37,28 @@ Expected<std::shared_ptr<Image>> find_image(const ResourceTable& resources, cons
 
 }  // namespace
 
-Plugin image_module(std::shared_ptr<ResourceTable> resources, const std::string& identifier) {
+Plugin image_module(std::shared_ptr<ResourceTable> resources, std::shared_ptr<ImageBudget> budget,
+                    const std::string& identifier) {
     Plugin plugin;
     plugin.name = "image";
-    plugin.commands["new"] = [resources](CommandContext& context) -> CommandResult {
+    plugin.commands["new"] = [resources, budget](CommandContext& context) -> CommandResult {
         auto rgba = byte_array(context, "rgba");
         if (!rgba) return unexpected(rgba.error());
         auto width = context.required<std::uint32_t>("width");
         if (!width) return unexpected(width.error());
         auto height = context.required<std::uint32_t>("height");
         if (!height) return unexpected(height.error());
-        return keep(*resources, image_from_pixels(std::move(*rgba), *width, *height));
+        return keep(*resources, *budget, image_from_pixels(std::move(*rgba), *width, *height));
     };
-    plugin.commands["from_bytes"] = [resources](CommandContext& context) -> CommandResult {
+    plugin.commands["from_bytes"] = [resources, budget](CommandContext& context) -> CommandResult {
         auto bytes = byte_array(context, "bytes");
         if (!bytes) return unexpected(bytes.error());
-        return keep(*resources, context.shell().decode_image(*bytes, max_image_pixels));
+        return keep(*resources, *budget, context.shell().decode_image(*bytes, max_image_pixels));
     };
-    plugin.commands["from_path"] = [resources, identifier](CommandContext& context) -> CommandResult {
+    plugin.commands["from_path"] = [resources, budget, identifier](CommandContext& context) -> CommandResult {
         auto path = context.required<std::string>("path");
         if (!path) return unexpected(path.error());
-        return keep(*resources, image_from_own_path(*path, context.shell(), identifier, max_image_pixels));
+        return keep(*resources, *budget, image_from_own_path(*path, context.shell(), identifier, max_image_pixels));
     };
     plugin.commands["rgba"] = [resources](CommandContext& context) -> CommandResult {
         auto image = find_image(*resources, context);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "bridge/image/image_budget.h"
 #include "bridge/plugin.h"
 #include "bridge/resource_table.h"
 
@@ -20,7 +21,9 @@ inline constexpr std::uint64_t max_image_pixels = 64ull * 1024 * 1024;
 // reason, so that a page learns nothing about the user's files.
 inline constexpr const char* image_path_refused = "the image cannot be read from this path";
 
-Plugin image_module(std::shared_ptr<ResourceTable> resources, const std::string& identifier);
+// Every image counts against budget while the page holds it.
+Plugin image_module(std::shared_ptr<ResourceTable> resources, std::shared_ptr<ImageBudget> budget,
+                    const std::string& identifier);
 Plugin resources_module(std::shared_ptr<ResourceTable> resources);
 
 }  // namespace tessik::bridge

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "bridge/image/image_scale.h"
 #include "bridge/menu/accelerator.h"
 
 namespace tessik::bridge::menu {
@@ -36,7 +37,10 @@ Expected<std::shared_ptr<const shell::RgbaImage>> icon_value(const Json& value, 
     if (value.is_null()) return std::shared_ptr<const shell::RgbaImage>{};
     auto image = image_from_json(value, images, max_icon_pixels);
     if (!image) return unexpected(invalid(context, path, image.error().message));
-    return std::make_shared<const shell::RgbaImage>(std::move(*image));
+    // Kept at the size a menu shows, not the size the page sent.
+    auto held = images.budget.hold(shrunk_to_fit(std::move(*image), max_icon_side));
+    if (!held) return unexpected(invalid(context, path, held.error().message));
+    return std::shared_ptr<const shell::RgbaImage>(std::move(*held));
 }
 
 // The fields of one options object; a field that is null counts as absent,

@@ -1,7 +1,10 @@
 #include "bridge/menu/menu_display.h"
 
+#include <chrono>
 #include <utility>
 #include <vector>
+
+#include "bridge/menu/popup_rule.h"
 
 namespace tessik::bridge::menu {
 
@@ -55,11 +58,19 @@ Expected<Json> show_as_menu_bar(const std::shared_ptr<MenuStore>& store, shell::
 
 Status show_as_popup(const std::shared_ptr<MenuStore>& store, shell::Shell& shell, shell::Window& window,
                      const NodePtr& menu, std::optional<shell::LogicalPosition> at) {
-    auto rendered = store->with([&](MenuState& state) {
+    const auto input = window.last_user_input();
+    auto rendered = store->with([&](MenuState& state) -> Expected<shell::CustomMenu> {
+        const auto used = state.popup_inputs.find(window.label());
+        const auto used_input = used == state.popup_inputs.end() ? std::nullopt : std::optional(used->second);
+        if (auto allowed = popup_allowed(input, used_input, std::chrono::steady_clock::now()); !allowed) {
+            return unexpected(allowed.error());
+        }
+        state.popup_inputs[window.label()] = *input;
         state.popup = menu;
         return render(*menu);
     });
-    return window.popup_menu(rendered, at, on_choice(store, shell));
+    if (!rendered) return unexpected(rendered.error());
+    return window.popup_menu(*rendered, at, on_choice(store, shell));
 }
 
 void redraw_menu_bars_later(const std::shared_ptr<MenuStore>& store, shell::Shell& shell) {

@@ -30,7 +30,7 @@ struct Module {
     std::shared_ptr<menu::MenuStore> store;
 
     ImageSources images(const CommandContext& context) const {
-        return {*settings.resources, context.shell(), settings.identifier};
+        return {*settings.resources, context.shell(), settings.identifier, *settings.images};
     }
     menu::ItemSources sources(MenuState& state, const CommandContext& context) const {
         return {state, context, images(context), settings.channels, settings.app_name};

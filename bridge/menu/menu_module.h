@@ -17,6 +17,7 @@
 #include <string>
 
 #include "bridge/channels/channel_data_queue.h"
+#include "bridge/image/image_budget.h"
 #include "bridge/plugin.h"
 #include "bridge/resource_table.h"
 #include "shell/menu.h"
@@ -25,6 +26,8 @@ namespace tessik::bridge {
 
 struct MenuModuleSettings {
     std::shared_ptr<ResourceTable> resources;
+    // What the items' icons count against, with the page's images.
+    std::shared_ptr<ImageBudget> images;
     // Where the items' channels deliver.
     std::shared_ptr<ChannelDataQueue> channels;
     std::string app_name;    // in the titles of About, Hide and Quit

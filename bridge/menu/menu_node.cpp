@@ -67,7 +67,8 @@ shell::CustomMenuItem render_item(const MenuNode& node) {
     item.key = node.key;
     item.text = node.text;
     item.enabled = node.enabled;
-    item.accelerator = node.accelerator;
+    // The item keeps its label; the program keeps its shortcuts.
+    if (node.accelerator && !shell::is_program_accelerator(*node.accelerator)) item.accelerator = node.accelerator;
     item.icon = node.icon;
     switch (node.kind) {
         case ItemKind::Menu:

@@ -37,6 +37,10 @@ inline constexpr std::size_t max_menu_items = 1000;  // items in one menu, neste
 inline constexpr std::size_t max_live_items = 10000;  // items the page holds at once
 inline constexpr std::size_t max_text_bytes = 1024;
 inline constexpr std::uint64_t max_icon_pixels = 1024 * 1024;
+// A menu shows an icon 16 pixels high; kept at up to four times that, it
+// stays sharp at every scale a window takes, and a thousand icons of any
+// file size take a few megabytes.
+inline constexpr std::uint32_t max_icon_side = 16 * 4;
 
 struct MenuNode {
     MenuNode(ItemKind kind, std::uint64_t key, std::shared_ptr<std::atomic<std::size_t>> live);

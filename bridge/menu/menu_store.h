@@ -6,6 +6,7 @@
 // changed, never while a window works.
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -45,6 +46,8 @@ struct MenuState {
     NodePtr app_menu;
     // The menu last popped up: its items still report a choice.
     NodePtr popup;
+    // The user input that opened each window's last popup, by window label.
+    std::map<std::string, std::chrono::steady_clock::time_point> popup_inputs;
     // A redraw of the menu bars is queued and has not read the state yet.
     bool redraw_queued = false;
 };

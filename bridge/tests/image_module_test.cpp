@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "bridge/image/image_module.h"
+#include "bridge/image/image_scale.h"
+#include "bridge/menu/menu_node.h"
 #include "bridge/image/image_source.h"
 #include "module_call.h"
 
@@ -122,6 +124,89 @@ TEST(ImageModule, FromPathReadsOnlyTheApplicationsOwnFolders) {
     };
     for (const auto& path : refused) {
         EXPECT_EQ(call.error("image", "from_path", {{"path", path}}), image_path_refused) << path;
+    }
+}
+
+TEST(ImageScale, ShrinksToTheLongerSideKeepingTheShape) {
+    struct Case {
+        std::uint32_t width, height, max_side;
+        std::uint32_t expected_width, expected_height;
+    };
+    const Case cases[] = {
+        {1024, 1024, 64, 64, 64},
+        {1024, 512, 64, 64, 32},
+        {300, 1000, 64, 19, 64},
+        {1, 1000, 64, 1, 64},   // never thinner than a pixel
+        {1000, 1, 64, 64, 1},
+        {40, 20, 64, 40, 20},   // small enough already: as it was
+        {64, 64, 64, 64, 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        shell::RgbaImage image{c.width, c.height, std::vector<std::uint8_t>(std::size_t{c.width} * c.height * 4, 200)};
+        auto shrunk = shrunk_to_fit(std::move(image), c.max_side);
+        EXPECT_EQ(std::pair(shrunk.width, shrunk.height), std::pair(c.expected_width, c.expected_height));
+        EXPECT_EQ(shrunk.rgba.size(), std::size_t{c.expected_width} * c.expected_height * 4);
+        // A picture of one colour stays that colour.
+        EXPECT_EQ(shrunk.rgba.front(), 200);
+        EXPECT_EQ(shrunk.rgba.back(), 200);
+    }
+}
+
+TEST(ImageScale, AveragesThePixelsEachNewPixelCovers) {
+    // Opaque red, see-through green, opaque blue, half-clear white, in a
+    // square that becomes one pixel: green lends no colour, as it shows none.
+    shell::RgbaImage image{2, 2, {255, 0, 0, 255, 0, 255, 0, 0, 0, 0, 255, 255, 255, 255, 255, 128}};
+    auto shrunk = shrunk_to_fit(image, 1);
+    ASSERT_EQ(shrunk.rgba.size(), 4u);
+    // Red (255*255 + 255*128) / 638 = 153, blue the same, green 128*255/638 = 51.
+    EXPECT_EQ(shrunk.rgba, (std::vector<std::uint8_t>{153, 51, 153, 160}));
+    // All see-through: stays see-through.
+    shell::RgbaImage clear{4, 4, std::vector<std::uint8_t>(64, 0)};
+    EXPECT_EQ(shrunk_to_fit(clear, 2).rgba, std::vector<std::uint8_t>(16, 0));
+}
+
+// The page's pictures, images and menu icons together, stay within a
+// budget; what goes back frees its share.
+TEST(ImageModule, ThePagesPicturesStayWithinTheirBudget) {
+    ModuleCall call(DevTools::Off, 3 * 1024);
+    const std::string over =
+        "the pictures the page holds would pass their limit of 3072 bytes; close images or menus it no longer needs";
+    std::vector<int> kilobyte(1024, 7);
+    Json first = call.value("image", "new", {{"rgba", kilobyte}, {"width", 16}, {"height", 16}});
+    Json second = call.value("image", "new", {{"rgba", kilobyte}, {"width", 16}, {"height", 16}});
+    EXPECT_EQ(call.error("image", "new", {{"rgba", std::vector<int>(2048, 7)}, {"width", 32}, {"height", 16}}), over);
+    // What the page holds is untouched.
+    EXPECT_EQ(call.value("image", "size", {{"rid", second}}), (Json{{"width", 16}, {"height", 16}}));
+    // A menu icon counts too, at the size it is kept: a 255x255 picture
+    // kept at 64x64 takes 16 KiB, which does not fit; 16x16 does.
+    EXPECT_EQ(call.error("menu", "new",
+                         {{"kind", "Icon"}, {"options", {{"text", "a"}, {"icon", fake_picture(255, 255, 1)}}}}),
+              "invalid args `options.icon` for command `new`: " + over);
+    EXPECT_TRUE(call.value("menu", "new", {{"kind", "Icon"}, {"options", {{"text", "a"}, {"icon", first}}}}).is_array());
+    EXPECT_EQ(call.error("image", "new", {{"rgba", kilobyte}, {"width", 16}, {"height", 16}}), over);
+    // Closing an image gives its share back.
+    EXPECT_EQ(call.value("resources", "close", {{"rid", second}}), nullptr);
+    EXPECT_TRUE(call.value("image", "new", {{"rgba", kilobyte}, {"width", 16}, {"height", 16}}).is_number());
+}
+
+// The attack of a thousand menu items, each with a large picture as its
+// icon: each is kept at the size a menu shows.
+TEST(ImageModule, MenuIconsAreKeptAtTheSizeAMenuShows) {
+    ModuleCall call(DevTools::Off, 2 * 1024 * 1024);
+    const auto big = fake_picture(255, 128, 3);
+    Json items = Json::array();
+    // Twenty of them as sent would pass the budget; as kept, far from it.
+    for (int i = 0; i < 20; ++i) items.push_back({{"text", "item"}, {"icon", big}});
+    Json menu = call.value("menu", "new", {{"kind", "Menu"}, {"options", {{"items", items}}}});
+    ASSERT_TRUE(menu.is_array()) << menu.dump();
+    call.value("menu", "set_as_window_menu", {{"rid", menu[0]}, {"kind", "Menu"}});
+    const auto& bar = call.window().menu_bar;
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->items.size(), 20u);
+    for (const auto& item : bar->items) {
+        ASSERT_TRUE(item.icon);
+        EXPECT_EQ(std::pair(item.icon->width, item.icon->height), std::pair(menu::max_icon_side, 32u));
     }
 }
 

@@ -58,4 +58,26 @@ TEST(MenuAccelerator, RefusesWhatNamesNoKeyCombination) {
     }
 }
 
+// The program's own shortcuts, however the page spells them, and their
+// near neighbours, which stay the page's.
+TEST(MenuAccelerator, TheProgramKeepsItsOwnShortcuts) {
+    struct Case {
+        const char* text;
+        bool program;
+    };
+    const Case cases[] = {
+        {"CmdOrCtrl+Q", true},        {"ctrl+w", true},          {"Control+KeyZ", true},
+        {"Ctrl+Shift+Z", true},       {"CmdOrCtrl+X", true},     {"CmdOrCtrl+C", true},
+        {"CmdOrCtrl+V", true},        {"CmdOrCtrl+A", true},     {"F11", true},
+        {"CmdOrCtrl+Shift+Q", false}, {"Alt+Q", false},          {"Super+Q", false},
+        {"Q", false},                 {"CmdOrCtrl+Shift+W", false}, {"Ctrl+Alt+Z", false},
+        {"Shift+F11", false},         {"CmdOrCtrl+Shift+H", false},
+    };
+    for (const auto& c : cases) {
+        auto accelerator = parse_accelerator(c.text);
+        ASSERT_TRUE(accelerator) << c.text;
+        EXPECT_EQ(shell::is_program_accelerator(*accelerator), c.program) << c.text;
+    }
+}
+
 }  // namespace tessik::bridge::menu

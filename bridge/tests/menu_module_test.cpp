@@ -196,6 +196,32 @@ TEST(MenuModule, AChoiceInTheWindowsMenuBarReachesTheItemsChannel) {
     EXPECT_EQ(menus.delivered(7).size(), 2u);
 }
 
+// An item that names Quit's or Close Window's shortcut keeps its label and
+// its place but gets no shortcut; its neighbour keeps its own.
+TEST(MenuModule, APageItemDoesNotTakeTheProgramsShortcut) {
+    Menus menus;
+    Json menu = menus.make("Menu", {{"items",
+                                     {{{"id", "quit"}, {"text", "Leave"}, {"accelerator", "CmdOrCtrl+Q"}},
+                                      {{"id", "close"}, {"text", "Shut"}, {"accelerator", "CmdOrCtrl+W"}},
+                                      {{"id", "mine"}, {"text", "Mine"}, {"accelerator", "CmdOrCtrl+Shift+Q"}}}}});
+    menus.call("set_as_window_menu", menu[0], "Menu");
+    auto& bar = menus.window().menu_bar;
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->items.size(), 3u);
+    EXPECT_EQ(bar->items[0].text, "Leave");
+    EXPECT_FALSE(bar->items[0].accelerator);
+    EXPECT_EQ(bar->items[1].text, "Shut");
+    EXPECT_FALSE(bar->items[1].accelerator);
+    EXPECT_EQ(bar->items[2].accelerator,
+              (shell::Accelerator{shell::Accelerator::Control | shell::Accelerator::Shift, "Q"}));
+    // Set later, the same.
+    auto mine = menus.call("get", menu[0], "Menu", {{"id", "mine"}});
+    menus.call("set_accelerator", mine[0], "MenuItem", {{"accelerator", "Ctrl+W"}});
+    menus.shell.run_dispatched();
+    EXPECT_FALSE(menus.window().menu_bar->items[2].accelerator);
+    EXPECT_EQ(menus.window().menu_bar->items[2].text, "Mine");
+}
+
 TEST(MenuModule, TheMenuBarOutlivesAReloadButTheOldPageHearsNoMore) {
     Menus menus;
     Json menu = sample_menu(menus);
@@ -271,6 +297,7 @@ TEST(MenuModule, APopupGoesWhereThePageSaysAndReportsTheChoice) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.at.dump());
+        menus.window().press_input();
         EXPECT_EQ(menus.call("popup", menu[0], "Menu", {{"at", c.at}, {"window", "main"}}), nullptr);
         auto& popup = menus.window().popup;
         ASSERT_TRUE(popup);
@@ -281,10 +308,37 @@ TEST(MenuModule, APopupGoesWhereThePageSaysAndReportsTheChoice) {
     }
     // A submenu pops up on its own.
     auto tools = menus.call("get", menu[0], "Menu", {{"id", "tools"}});
+    menus.window().press_input();
     menus.call("popup", tools[0], "Submenu");
     ASSERT_TRUE(menus.window().choose_menu_item("Wrap", Place::Popup));
     EXPECT_EQ(menus.delivered(8), (std::vector<std::string>{"\"wrap\""}));
     EXPECT_FALSE(menus.window().choose_menu_item("&Hello", Place::Popup));
+}
+
+// A popup holds the session's keyboard and pointer: the page opens one only
+// in answer to the user, one per key or button press.
+TEST(MenuModule, APopupAnswersOneRecentUserInput) {
+    Menus menus;
+    Json menu = sample_menu(menus);
+    auto& window = menus.window();
+    const std::string refused =
+        "a menu pops up only in answer to the user's click or key press in the window, within a second of it";
+    EXPECT_EQ(menus.refused("popup", menu[0], "Menu"), refused);  // no input yet
+    window.last_input = std::chrono::steady_clock::now() - std::chrono::seconds(5);
+    EXPECT_EQ(menus.refused("popup", menu[0], "Menu"), refused);  // too long ago
+    EXPECT_FALSE(window.popup);
+    EXPECT_EQ(window.operations(), std::vector<std::string>{});
+
+    window.press_input();
+    EXPECT_EQ(menus.call("popup", menu[0], "Menu"), nullptr);
+    ASSERT_TRUE(window.popup);
+    window.popup.reset();
+    // A loop of popups gets no more out of that one press.
+    EXPECT_EQ(menus.refused("popup", menu[0], "Menu"), refused);
+    EXPECT_FALSE(window.popup);
+    window.press_input();
+    EXPECT_EQ(menus.call("popup", menu[0], "Menu"), nullptr);
+    EXPECT_TRUE(window.popup);
 }
 
 TEST(MenuModule, TheDefaultMenuIsACopyOfTheStandardOne) {

@@ -24,11 +24,12 @@ inline shell::MenuBar sample_app_menu() {
 }
 
 struct ModuleCall {
-    explicit ModuleCall(DevTools devtools = DevTools::Off) {
+    explicit ModuleCall(DevTools devtools = DevTools::Off, std::size_t image_budget = default_image_budget) {
         BuiltinModuleSettings settings{{"Tessik", "1.0.0", "com.example.app", "engine"},
                                        EventHub::create(documents), channels, sample_app_menu(),
                                        shell::Platform::Linux};
         settings.devtools = devtools;
+        settings.image_budget = image_budget;
         modules = builtin_modules(settings);
         shell::WindowConfig config;
         config.label = "main";

@@ -135,6 +135,7 @@ public:
     Status toggle_devtools() override;
     Status set_menu_bar(const CustomMenu& menu, MenuActivated on_activate) override;
     Status popup_menu(const CustomMenu& menu, std::optional<LogicalPosition> at, MenuActivated on_activate) override;
+    std::optional<std::chrono::steady_clock::time_point> last_user_input() const override { return last_input; }
 
     // The user chooses the enabled item titled text, in submenus too, in
     // the page's menu bar or in the menu last popped up, as the window
@@ -192,6 +193,10 @@ public:
         std::optional<LogicalPosition> at;
     };
     std::optional<Popup> popup;
+    // The user's last key or button press in the window; press_input()
+    // makes one now.
+    std::optional<std::chrono::steady_clock::time_point> last_input;
+    void press_input() { last_input = std::chrono::steady_clock::now(); }
     // What load_url was given, in order.
     std::vector<std::string> loaded_urls;
     struct BuiltinPage {

@@ -79,6 +79,7 @@ public:
     Status toggle_devtools() override;
     Status set_menu_bar(const CustomMenu& menu, MenuActivated on_activate) override;
     Status popup_menu(const CustomMenu& menu, std::optional<LogicalPosition> at, MenuActivated on_activate) override;
+    std::optional<std::chrono::steady_clock::time_point> last_user_input() const override { return m_last_input; }
 
     GtkWindow* gtk_window() const { return m_window; }
     WebKitWebView* web_view() const { return m_web_view; }
@@ -91,6 +92,7 @@ public:
     // Signal handlers.
     bool on_delete();
     bool on_key_press(GdkEventKey& event);
+    void on_user_input() { m_last_input = std::chrono::steady_clock::now(); }
     void on_configure(const GdkEventConfigure& configure);
     void on_window_state(GdkWindowState state);
     void on_focus(bool focused);
@@ -163,6 +165,7 @@ private:
     std::optional<PhysicalPosition> m_last_position;
     // Key presses sent to the page, oldest first.
     std::deque<KeyPress> m_keys_at_page;
+    std::optional<std::chrono::steady_clock::time_point> m_last_input;
     Theme m_theme = Theme::Light;
     std::vector<WindowEventListener> m_listeners;
     // The main frame's current load failed, even if after its commit.
@@ -271,9 +274,11 @@ GtkWidget* build_page_popup(GtkWindowImpl& window, const CustomMenu& menu, MenuA
 // nothing for the kinds a Linux desktop has no counterpart of.
 struct StandardAction {
     const char* action;
-    const char* accelerator;
+    std::optional<Accelerator> accelerator;
 };
 std::optional<StandardAction> standard_action(MenuItemKind kind);
+// The accelerator as GTK's accelerator parser reads it ("<Control>q").
+std::string gtk_accelerator_text(const Accelerator& accelerator);
 // Opens the about panel with the name and version.
 void show_about_panel(const std::string& name, const std::string& version);
 

@@ -1,3 +1,4 @@
+#include "shell/accelerator_key.h"
 #include "shell/glib/glib_ptr.h"
 #include "shell/glib/guarded.h"
 #include "shell/gtk/gtk_backend.h"
@@ -47,20 +48,21 @@ void edit(gpointer data, EditCommand command) {
 }  // namespace
 
 std::optional<StandardAction> standard_action(MenuItemKind kind) {
+    const char* action = nullptr;
     switch (kind) {
-        case MenuItemKind::About: return StandardAction{"app.about", nullptr};
-        case MenuItemKind::Hide: return StandardAction{"app.hide", nullptr};
-        case MenuItemKind::Quit: return StandardAction{"app.quit", "<Primary>q"};
-        case MenuItemKind::CloseWindow: return StandardAction{"win.close", "<Primary>w"};
-        case MenuItemKind::Undo: return StandardAction{"win.undo", "<Primary>z"};
-        case MenuItemKind::Redo: return StandardAction{"win.redo", "<Primary><Shift>z"};
-        case MenuItemKind::Cut: return StandardAction{"win.cut", "<Primary>x"};
-        case MenuItemKind::Copy: return StandardAction{"win.copy", "<Primary>c"};
-        case MenuItemKind::Paste: return StandardAction{"win.paste", "<Primary>v"};
-        case MenuItemKind::SelectAll: return StandardAction{"win.select-all", "<Primary>a"};
-        case MenuItemKind::ToggleFullScreen: return StandardAction{"win.toggle-fullscreen", "F11"};
-        case MenuItemKind::Minimize: return StandardAction{"win.minimize", nullptr};
-        case MenuItemKind::Zoom: return StandardAction{"win.zoom", nullptr};
+        case MenuItemKind::About: action = "app.about"; break;
+        case MenuItemKind::Hide: action = "app.hide"; break;
+        case MenuItemKind::Quit: action = "app.quit"; break;
+        case MenuItemKind::CloseWindow: action = "win.close"; break;
+        case MenuItemKind::Undo: action = "win.undo"; break;
+        case MenuItemKind::Redo: action = "win.redo"; break;
+        case MenuItemKind::Cut: action = "win.cut"; break;
+        case MenuItemKind::Copy: action = "win.copy"; break;
+        case MenuItemKind::Paste: action = "win.paste"; break;
+        case MenuItemKind::SelectAll: action = "win.select-all"; break;
+        case MenuItemKind::ToggleFullScreen: action = "win.toggle-fullscreen"; break;
+        case MenuItemKind::Minimize: action = "win.minimize"; break;
+        case MenuItemKind::Zoom: action = "win.zoom"; break;
         // Services, Hide Others and Show All have no counterpart on a Linux
         // desktop.
         case MenuItemKind::Services:
@@ -70,7 +72,18 @@ std::optional<StandardAction> standard_action(MenuItemKind kind) {
         // Each program item gets an action of its own when installed.
         case MenuItemKind::Program: return std::nullopt;
     }
-    return std::nullopt;
+    if (!action) return std::nullopt;
+    // The shortcuts are the portable layer's, which keeps pages off them.
+    return StandardAction{action, standard_accelerator(kind)};
+}
+
+std::string gtk_accelerator_text(const Accelerator& accelerator) {
+    std::string text;
+    if (accelerator.modifiers & Accelerator::Control) text += "<Control>";
+    if (accelerator.modifiers & Accelerator::Shift) text += "<Shift>";
+    if (accelerator.modifiers & Accelerator::Alt) text += "<Alt>";
+    if (accelerator.modifiers & Accelerator::Super) text += "<Super>";
+    return text + gdk_key_name(accelerator.key);
 }
 
 void show_about_panel(const std::string& name, const std::string& version) {
@@ -104,7 +117,8 @@ void install_menu_bar(GtkShell& shell, const MenuBar& menu) {
             if (!action) continue;
             g_menu_append(section.get(), gtk_label(item.title).c_str(), action->action);
             if (action->accelerator) {
-                const char* accelerators[] = {action->accelerator, nullptr};
+                const std::string text = gtk_accelerator_text(*action->accelerator);
+                const char* accelerators[] = {text.c_str(), nullptr};
                 gtk_application_set_accels_for_action(shell.application(), action->action, accelerators);
             }
             if (item.kind == MenuItemKind::About) {

@@ -56,12 +56,7 @@ std::pair<guint, GdkModifierType> parse(const std::string& text) {
 }
 
 std::pair<guint, GdkModifierType> parse(const Accelerator& accelerator) {
-    std::string text;
-    if (accelerator.modifiers & Accelerator::Control) text += "<Control>";
-    if (accelerator.modifiers & Accelerator::Shift) text += "<Shift>";
-    if (accelerator.modifiers & Accelerator::Alt) text += "<Alt>";
-    if (accelerator.modifiers & Accelerator::Super) text += "<Super>";
-    return parse(text + gdk_key_name(accelerator.key));
+    return parse(gtk_accelerator_text(accelerator));
 }
 
 GtkWidget* icon_image(const RgbaImage& icon) {
@@ -147,7 +142,7 @@ GtkWidget* build_item(const CustomMenuItem& item, Build& build) {
         GtkAccelLabel* label = fill(widget, item.text, nullptr);
         // Shown only: the application's own shortcut for it acts already.
         if (action->accelerator) {
-            auto [key, modifiers] = parse(std::string(action->accelerator));
+            auto [key, modifiers] = parse(*action->accelerator);
             gtk_accel_label_set_accel(label, key, modifiers);
         }
         connect_activate(widget, G_CALLBACK(choose_standard), new StandardChoice{&build.window, item.standard});
@@ -166,7 +161,8 @@ GtkWidget* build_item(const CustomMenuItem& item, Build& build) {
     // Set before the handler is connected: setting the mark activates the
     // item, which must not count as the user's choice.
     if (item.kind == Kind::Check) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked);
-    if (item.accelerator) set_shortcut(widget, label, parse(*item.accelerator), build.accelerators);
+    // The program's own shortcuts stay the program's, whatever the page asks.
+    if (item.accelerator && !is_program_accelerator(*item.accelerator)) set_shortcut(widget, label, parse(*item.accelerator), build.accelerators);
     connect_activate(widget, G_CALLBACK(choose), new Choice{build.on_activate, item.key});
     return widget;
 }

@@ -109,6 +109,13 @@ void GtkWindowImpl::connect_web_view_signals() {
                                                [&]() -> gboolean { return window->on_tls_failure(uri, certificate); });
                       }),
                       this);
+    // A page may pop a menu up only soon after the user pressed something.
+    m_signals.connect(m_web_view, "button-press-event",
+                      G_CALLBACK(+[](GtkWidget*, GdkEventButton*, GtkWindowImpl* window) -> gboolean {
+                          glib::guarded("a button press", [window] { window->on_user_input(); });
+                          return FALSE;
+                      }),
+                      this);
     m_signals.connect(m_web_view, "web-process-terminated",
                       G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, GtkWindowImpl* window) {
                           glib::guarded("an ended web process", [&] { window->on_web_process_terminated(reason); });

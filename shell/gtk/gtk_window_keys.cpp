@@ -39,6 +39,7 @@ constexpr std::size_t max_keys_at_page = 64;
 // round may reach the accelerators, through GtkWindow's own handler, which
 // then finds the web view passing the key on.
 bool GtkWindowImpl::on_key_press(GdkEventKey& event) {
+    on_user_input();
     if (is_reserved_key(m_shell.application(), event)) return false;
     const KeyPress key{event.time, event.keyval, event.state, event.hardware_keycode};
     auto handed_back = std::find(m_keys_at_page.begin(), m_keys_at_page.end(), key);

@@ -46,6 +46,9 @@ public:
                       shell::MenuActivated on_activate) override {
         return m_target.popup_menu(menu, at, std::move(on_activate));
     }
+    std::optional<std::chrono::steady_clock::time_point> last_user_input() const override {
+        return m_target.last_user_input();
+    }
 
     Status show() override { return changed("show", m_target.show()); }
     Status hide() override { return changed("hide", m_target.hide()); }
