@@ -192,7 +192,8 @@ struct UserScript {
 enum class SitePermission { Camera, Microphone, Screen, Location, Notifications, DeviceList };
 
 struct SitePermissionRequest {
-    // The address of the document the window shows.
+    // The address of the document the window shows, even when a frame
+    // asked: the web view does not say which frame did.
     std::string url;
     std::vector<SitePermission> asked;
 };

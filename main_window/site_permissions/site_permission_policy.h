@@ -2,9 +2,15 @@
 
 // Answers what a page asks to use beyond what every page may: the hosted
 // app's own origin gets the user's answer, asked once in a dialog and then
-// remembered; every other origin is refused without a question. Website
-// notifications are always allowed, as the page's notification API already
-// tells the page.
+// remembered; a window showing any other top document is refused without a
+// question. Website notifications are always allowed, as the page's
+// notification API already tells the page.
+//
+// WebKitGTK's requests carry the window's document, not the frame that
+// asked. A frame of another origin reaches the camera or microphone only
+// when the app's own page delegates them with the frame's `allow=` (WebKit
+// refuses a cross-origin frame without it before asking here), and then it
+// gets the app's remembered answer: that delegation is the app's choice.
 
 #include <memory>
 #include <string>

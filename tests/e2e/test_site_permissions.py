@@ -1,5 +1,6 @@
 """The page's requests for camera and microphone: the user answers in a
-dialog, once per origin, and other origins are refused without one."""
+dialog, once per origin, and other origins are refused without one; a frame
+shares the app's answer only when the app delegates it."""
 import json
 import unittest
 
@@ -72,6 +73,23 @@ class SitePermissions(EndToEnd):
         self.assertEqual((outcome["ok"], outcome["name"]), (False, "NotAllowedError"))
         self.assertEqual(self.dialogs(), [])
         self.assertFalse((self.state_dir / "site-permissions.json").exists())
+        self.assertEqual(app.terminate(), 0)
+
+    def test_a_frame_shares_the_apps_answer_only_when_the_page_delegates_it(self):
+        # The web view names the window's document, not the frame that asked:
+        # a frame of another origin the app gives allow="microphone" uses the
+        # app's answer, one without it never reaches the question.
+        self.state_dir.mkdir(parents=True, exist_ok=True)
+        answers = {f"https://localhost:{PORT}": {"microphone": True}}
+        (self.state_dir / "site-permissions.json").write_text(json.dumps(answers))
+        app, _ = self.start_and_load(scenario="media_frames.html")
+        delegated = self.server.wait_report("frame-media-delegated")
+        plain = self.server.wait_report("frame-media-plain")
+        self.assertEqual(delegated["origin"], f"https://127.0.0.1:{PORT}")
+        self.assertEqual((delegated["ok"], delegated.get("audioTracks")), (True, 1), delegated)
+        self.assertEqual((plain["ok"], plain.get("name")), (False, "NotAllowedError"), plain)
+        self.assertEqual(self.dialogs(), [])
+        self.assertEqual(self.saved(), answers)
         self.assertEqual(app.terminate(), 0)
 
 
