@@ -1,11 +1,10 @@
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "app/build_settings.h"
+#include "app/developer_settings.h"
 #include "app/platform_services.h"
 #include "app/process.h"
 #include "app/startup.h"
@@ -55,20 +54,13 @@ constexpr const char* product = tessik::app::build::product_name;
 constexpr tessik::shell::Platform platform = tessik::shell::Platform::Linux;
 
 // How long the desktop's services may take to answer on the session bus.
-// A developer build takes another bound from the environment, so that the
-// end-to-end tests can act while a call still hangs, or see it time out
-// soon; a value that is not a whole number of milliseconds from 100 to
-// 600000 is ignored.
+// The end-to-end tests shorten or lengthen it, so that they can act while a
+// call still hangs, or see it time out soon.
 std::chrono::milliseconds bus_call_timeout() {
-    constexpr auto fallback = tessik::shell::gio::bus_call_timeout;
-    if (!tessik::app::build::developer_build) return fallback;
-    const char* text = std::getenv("TESSIK_TEST_BUS_TIMEOUT_MS");
-    if (!text) return fallback;
-    long milliseconds = 0;
-    const char* end = text + std::strlen(text);
-    auto [stopped, error] = std::from_chars(text, end, milliseconds);
-    if (error != std::errc() || stopped != end || milliseconds < 100 || milliseconds > 600000) return fallback;
-    return std::chrono::milliseconds(milliseconds);
+    if (auto milliseconds = tessik::app::developer_number("TESSIK_TEST_BUS_TIMEOUT_MS", 100, 600000)) {
+        return std::chrono::milliseconds(*milliseconds);
+    }
+    return tessik::shell::gio::bus_call_timeout;
 }
 
 // The desktop as the services reach it on this platform.

@@ -8,12 +8,14 @@
 namespace tessik::services {
 
 ProcessControl::ProcessControl(shell::Shell& shell, std::shared_ptr<shell::Relauncher> starter,
-                               RelaunchProfile profile, std::shared_ptr<const ProcessFiles> files, ProcessClock clock)
+                               RelaunchProfile profile, std::shared_ptr<const ProcessFiles> files, ProcessClock clock,
+                               std::chrono::seconds refused_after_start)
     : m_shell(shell),
       m_starter(std::move(starter)),
       m_profile(profile),
       m_files(std::move(files)),
       m_clock(std::move(clock)),
+      m_refused_after_start(refused_after_start),
       m_started(m_clock()) {}
 
 const std::optional<std::filesystem::path>& ProcessControl::starting_executable() {
@@ -24,9 +26,9 @@ const std::optional<std::filesystem::path>& ProcessControl::starting_executable(
 void ProcessControl::exit(int code) { m_shell.request_exit(code); }
 
 Status ProcessControl::restart() {
-    if (m_clock() - m_started < restart_refused_after_start) {
+    if (m_clock() - m_started < m_refused_after_start) {
         return fail("cannot restart: the program started less than " +
-                    std::to_string(restart_refused_after_start.count()) + " seconds ago");
+                    std::to_string(m_refused_after_start.count()) + " seconds ago");
     }
     if (!m_starter) return fail("cannot restart: there is nothing to start the program with on this desktop");
     if (!starting_executable()) {

@@ -34,13 +34,14 @@ class ProcessControl {
 public:
     // The program's start is taken as the moment it is made.
     ProcessControl(shell::Shell& shell, std::shared_ptr<shell::Relauncher> starter, RelaunchProfile profile,
-                   std::shared_ptr<const ProcessFiles> files, ProcessClock clock = std::chrono::steady_clock::now);
+                   std::shared_ptr<const ProcessFiles> files, ProcessClock clock = std::chrono::steady_clock::now,
+                   std::chrono::seconds refused_after_start = restart_refused_after_start);
 
     void exit(int code);
     // Fails, and leaves the program running, when there is no executable to
     // start again, or nothing to start it with: ending for good while the page is told of a restart
     // would leave the user with nothing. Fails too within
-    // restart_refused_after_start of the program's start.
+    // refused_after_start of the program's start.
     Status restart();
 
     // Once the loop has ended: the status the process ends with. After a
@@ -58,6 +59,7 @@ private:
     RelaunchProfile m_profile;
     std::shared_ptr<const ProcessFiles> m_files;
     ProcessClock m_clock;
+    std::chrono::seconds m_refused_after_start;
     std::chrono::steady_clock::time_point m_started;
     std::atomic<bool> m_restart{false};
     std::once_flag m_found;

@@ -17,7 +17,8 @@ bridge::Plugin make_process_plugin(ProcessSettings settings) {
     plugin.name = "process";
     plugin.initialise = [control, settings](bridge::PluginContext& context) -> Status {
         *control = std::make_unique<ProcessControl>(context.shell, context.desktop.relauncher, settings.profile,
-                                                    settings.files, settings.clock);
+                                                    settings.files, settings.clock,
+                                                    settings.refused_after_start);
         return {};
     };
     plugin.commands["exit"] = [control](bridge::CommandContext& context) -> bridge::CommandResult {

@@ -15,6 +15,8 @@ struct ProcessSettings {
     std::shared_ptr<const ProcessFiles> files;
     // The steady clock when not given.
     ProcessClock clock;
+    // How long after the start a restart is refused.
+    std::chrono::seconds refused_after_start = restart_refused_after_start;
 };
 
 // Builds the plugin `process`: "exit" and "restart". The program starts

@@ -23,7 +23,9 @@ class Restart(EndToEnd):
             200, (orders.pop() if orders else "stay").encode(), "text/plain", [])
         self.server.routes["/go"] = lambda handler: (200, b"go" if go else b"wait", "text/plain", [])
 
-        old = self.start("--at-login", scenario="restart.html")
+        # A wider interval than the shipped one, which the unit tests hold,
+        # so that a busy machine still loads the page well within it.
+        old = self.start("--at-login", scenario="restart.html", env={"TESSIK_TEST_RESTART_REFUSED_S": "20"})
         self.server.wait_report("loaded", timeout=60)
         # A restart as soon as the page has loaded is refused, and the program
         # runs on as it was: no exit, no state written, no second instance.
