@@ -65,10 +65,10 @@
     }
   }
 
-  // Text that is not well-formed UTF-16 cannot reach the host unchanged:
-  // WebKit turns a lone surrogate into U+FFFD on the way, and a JSON parser
-  // refuses one written as an escape. Such a request is refused here,
-  // before anything is sent.
+  // Text that is not well-formed UTF-16 cannot reach the host as it was
+  // written: the host reads UTF-8, which has no lone surrogates, and its
+  // JSON parser refuses one written as an escape. Such a request is refused
+  // here, before anything is sent.
   const loneSurrogate = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/;
   const isWellFormed = (text) =>
     typeof text.isWellFormed === "function" ? text.isWellFormed() : !loneSurrogate.test(text);

@@ -71,7 +71,7 @@ Command borrowed(const BorrowedCommand& wanted, const std::vector<Plugin>& progr
         if (auto found = plugin.commands.find(wanted.command); found != plugin.commands.end()) return found->second;
     }
     const std::string missing =
-        std::string("the program has no command ") + wanted.command + " of a plugin " + wanted.plugin;
+        std::string("the program has no plugin ") + wanted.plugin + " with a command " + wanted.command;
     return [missing](CommandContext&) -> CommandResult { return fail(missing); };
 }
 
