@@ -65,7 +65,9 @@ int Application::run() {
     m_plugins = m_hooks.make_plugins ? m_hooks.make_plugins(m_shell)
                                      : application_plugins(m_shell, m_platform, m_settings);
 #if TESSIK_BRIDGE_TESTING
-    m_plugins.add(bridge::testing::bridge_test_plugin({m_scheme_blocked}));
+    // The tests reach the program's commands the shipped grant refuses
+    // through the test plugin, which answers them with those very commands.
+    m_plugins.add(bridge::testing::bridge_test_plugin({m_scheme_blocked, m_plugins.plugins()}));
 #endif
 
     auto grant = build_values_and_grant();

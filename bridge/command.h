@@ -37,7 +37,7 @@ struct InvokeRequest {
     Payload body = Json::object();
     std::vector<std::pair<std::string, std::string>> headers;
     std::string window_label;
-    std::string url;  // the page that asked
+    std::string origin;  // the origin of the document that asked
     PageDocument document;  // the document that asked, for anything sent back later
     // The scope values of the permission that let the call through.
     permissions::ScopeValues scope;

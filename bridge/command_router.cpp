@@ -16,7 +16,7 @@ void CommandRouter::route(IpcRequest request, const PageDocument& document, Repl
     const std::string& window_label = document.window_label;
     // This program's web views carry their window's label.
     const std::string& webview_label = window_label;
-    auto scope = m_grant->authorize({request.command, window_label, webview_label, request.request_url});
+    auto scope = m_grant->authorize({request.command, window_label, webview_label, request.origin});
     if (!scope) {
         reply(unexpected(scope.error()));
         return;
@@ -44,7 +44,7 @@ void CommandRouter::route(IpcRequest request, const PageDocument& document, Repl
     invoke.body = std::move(request.body);
     invoke.headers = std::move(request.headers);
     invoke.window_label = window_label;
-    invoke.url = std::move(request.request_url);
+    invoke.origin = std::move(request.origin);
     invoke.document = document;
     invoke.scope = std::move(*scope);
     auto run = [&shell = m_shell, handler = command->second.handler, invoke = std::move(invoke),

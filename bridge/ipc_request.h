@@ -20,7 +20,7 @@ inline constexpr std::string_view response_header = "Tessik-Response";
 inline constexpr std::string_view document_header = "Tessik-Document";
 inline constexpr std::string_view invoke_key_property = "__tessikInvokeKey";
 inline constexpr std::string_view document_property = "__tessikDocument";
-inline constexpr std::string_view url_property = "__tessikUrl";
+inline constexpr std::string_view origin_property = "__tessikOrigin";
 // Raw bytes of the message path follow the JSON text, after this separator,
 // as base64 in place of "payload": no JSON text holds it unescaped, and the
 // JSON parser never has to read the bytes. The command sees them as a JSON
@@ -37,10 +37,10 @@ struct IpcRequest {
     std::string invoke_key;
     // The token of the document whose bridge world sent the request.
     std::string document;
-    // What the permission check judges the page by: the Origin header on the
-    // scheme path, the sending document's URL on the message path, as its
-    // bridge world read it.
-    std::string request_url;
+    // What the permission check judges the page by: the serialised origin of
+    // the sending document, from the Origin header on the scheme path and as
+    // its bridge world read it on the message path; "null" for an opaque one.
+    std::string origin;
     std::uint32_t callback = 0;
     std::uint32_t error = 0;
     Payload body = Json::object();

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "base/base64.h"
-#include "web/url.h"
+#include "permissions/origin.h"
 
 namespace tessik::bridge {
 
@@ -50,7 +50,7 @@ MessageParse parse_script_message(const shell::ScriptMessage& message) {
     parse.invoke_key = text_member(object, invoke_key_property);
     parse.error_id = id_member(object, "error");
     parse.document = text_member(object, document_property);
-    const std::string url = text_member(object, url_property);
+    const std::string origin = text_member(object, origin_property);
 
     IpcRequest request;
     auto command = object.find("cmd");
@@ -66,13 +66,13 @@ MessageParse parse_script_message(const shell::ScriptMessage& message) {
     }
     request.callback = *callback;
     request.error = *parse.error_id;
-    if (parse.document.empty() || !web::Url::parse(url)) {
+    if (parse.document.empty() || !permissions::is_serialised_origin(origin)) {
         parse.request = fail("the message does not say which document sent it");
         return parse;
     }
     request.invoke_key = parse.invoke_key;
     request.document = parse.document;
-    request.request_url = url;
+    request.origin = origin;
     auto payload = object.find("payload");
     if (bytes) {
         auto decoded = base::base64_decode(*bytes);

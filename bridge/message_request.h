@@ -1,7 +1,9 @@
 #pragma once
 
 // Reads a fallback message (the JSON string the page posts to the "ipc"
-// handler) into a request.
+// handler) into a request. The message names its document's serialised
+// origin, which the permission check judges as it judges a scheme request's
+// Origin header; a message that names a URL instead is refused.
 
 #include <optional>
 

@@ -123,7 +123,7 @@ Expected<IpcRequest> parse_scheme_headers(const shell::SchemeRequest& request) {
     if (!origin) return fail("missing Origin header");
     if (!is_printable(*origin)) return fail("Origin header value must be a string");
     if (!web::Url::parse(*origin)) return fail("Origin header is not a valid URL");
-    parsed.request_url = *origin;
+    parsed.origin = *origin;
 
     auto callback = id_header(request, callback_header);
     if (!callback) return unexpected(callback.error());

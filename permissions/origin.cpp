@@ -4,6 +4,14 @@
 
 namespace tessik::permissions {
 
+bool is_serialised_origin(std::string_view text) {
+    if (text == "null") return true;
+    auto url = web::Url::parse(text);
+    // The parser writes the host (and a port) in its normal form, so only
+    // text already in that form compares equal.
+    return url && !url->hostname_view().empty() && text == url->scheme() + "://" + url->host();
+}
+
 Expected<OriginClassifier> OriginClassifier::create(std::string_view frontend_url) {
     auto frontend = web::Url::parse(frontend_url);
     if (!frontend) return fail("the frontend location `" + std::string(frontend_url) + "` is not a valid URL");

@@ -19,6 +19,12 @@ inline constexpr std::string_view ipc_scheme = "ipc";
 
 enum class OriginKind { local, remote };
 
+// Whether text is an origin as a document serialises it: "null" for an
+// opaque one, otherwise scheme "://" host and a port when it is not the
+// scheme's default, nothing more. A URL with a path is not one: a request
+// is judged by its document's origin, never by a URL the document names.
+bool is_serialised_origin(std::string_view text);
+
 struct RequestOrigin {
     OriginKind kind = OriginKind::remote;
     // Set for a remote request whose URL parses; a remote request without it

@@ -111,16 +111,16 @@ Expected<PermissionGrant> PermissionGrant::resolve(const BuildSettings& settings
     return PermissionGrant(std::move(*classifier), std::move(state));
 }
 
-const RequestOrigin& PermissionGrant::origin_of(std::string_view request_url, RequestOrigin& scratch) const {
+const RequestOrigin& PermissionGrant::origin_of(std::string_view origin, RequestOrigin& scratch) const {
     {
         const std::lock_guard guard(m_state->lock);
-        if (auto found = m_state->origins.find(request_url); found != m_state->origins.end()) return found->second;
+        if (auto found = m_state->origins.find(origin); found != m_state->origins.end()) return found->second;
     }
     // Parsed outside the lock: other checks need not wait for it.
-    scratch = m_classifier.classify(request_url);
+    scratch = m_classifier.classify(origin);
     const std::lock_guard guard(m_state->lock);
     if (m_state->origins.size() >= remembered_origins) return scratch;
-    return m_state->origins.try_emplace(std::string(request_url), std::move(scratch)).first->second;
+    return m_state->origins.try_emplace(std::string(origin), std::move(scratch)).first->second;
 }
 
 bool PermissionGrant::decide(const CommandRequest& request, const RequestOrigin& origin, ScopeValues* scope) const {
@@ -161,7 +161,7 @@ bool PermissionGrant::decide(const CommandRequest& request, const RequestOrigin&
 bool PermissionGrant::allows(const CommandRequest& request) const {
     if (request.command == channel_fetch_command) return true;
     RequestOrigin scratch;
-    return decide(request, origin_of(request.request_url, scratch), nullptr);
+    return decide(request, origin_of(request.origin, scratch), nullptr);
 }
 
 Status PermissionGrant::check(const CommandRequest& request) const {
@@ -173,7 +173,7 @@ Expected<ScopeValues> PermissionGrant::authorize(const CommandRequest& request) 
     if (request.command == channel_fetch_command) return ScopeValues{};
     RequestOrigin scratch;
     ScopeValues scope;
-    if (!decide(request, origin_of(request.request_url, scratch), &scope)) return unexpected(refusal(request.command));
+    if (!decide(request, origin_of(request.origin, scratch), &scope)) return unexpected(refusal(request.command));
     return scope;
 }
 

@@ -6,7 +6,7 @@
 //   auto grant = PermissionGrant::shipped({.start_url = "https://app.example/"});
 //   Status allowed = grant->check({.command = "plugin:autostart|enable",
 //                                  .window_label = "main", .webview_label = "main",
-//                                  .request_url = origin_header});
+//                                  .origin = origin_header});
 //
 // A refusal's message is "Command <name> not allowed by ACL" with the name
 // exactly as the page sent it; the caller rejects the page's promise with it.
@@ -34,9 +34,10 @@ struct CommandRequest {
     std::string_view command;  // full name as sent, e.g. "plugin:autostart|enable"
     std::string_view window_label;
     std::string_view webview_label;
-    // The request's Origin header on the scheme transport, or the URL of the
-    // page that posted the message on the fallback transport.
-    std::string_view request_url;
+    // The sending document's serialised origin: the request's Origin header
+    // on the scheme transport, the origin its bridge world read on the
+    // fallback transport. An opaque origin ("null") is granted nothing.
+    std::string_view origin;
 };
 
 // Immutable once built; check() may be called from any thread.
@@ -80,7 +81,7 @@ public:
     // command's plugin.
     Expected<ScopeValues> authorize(const CommandRequest& request) const;
 
-    RequestOrigin classify(std::string_view request_url) const { return m_classifier.classify(request_url); }
+    RequestOrigin classify(std::string_view origin) const { return m_classifier.classify(origin); }
 
     std::size_t allowed_command_count() const;
     std::vector<std::string> allowed_commands() const;  // full names, in table order
@@ -94,7 +95,7 @@ private:
 
     // The origin as classified when its text was first seen, or, past the
     // number remembered, classified now into scratch.
-    const RequestOrigin& origin_of(std::string_view request_url, RequestOrigin& scratch) const;
+    const RequestOrigin& origin_of(std::string_view origin, RequestOrigin& scratch) const;
     // The decision; when granted and scope is given, the scope values too.
     bool decide(const CommandRequest& request, const RequestOrigin& origin, ScopeValues* scope) const;
 

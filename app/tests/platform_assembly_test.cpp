@@ -10,6 +10,7 @@
 #include <regex>
 #include <sstream>
 
+#include "app/build_settings.h"
 #include "app/platform_services.h"
 #include "app/startup.h"
 #include "base/testing/temp_home.h"
@@ -116,7 +117,7 @@ protected:
         services.access.autostart = login_item_store(platform, "Tessik");
         services.access.relauncher = relauncher;
         services.access.notifier = std::make_shared<shell::fake::FakeNotifier>();
-        services.access.file_manager = std::make_shared<shell::fake::FakeFileManager>();
+        services.access.file_manager = file_manager;
         return services;
     }
 
@@ -132,8 +133,9 @@ protected:
         return {};
     }
 
-    // The page's call, as its bridge world sends it; the reply's JSON.
-    Json invoke(const std::string& command, const Json& body) {
+    // The page's call, as its bridge world sends it: whether the reply is an
+    // error, and its JSON.
+    std::pair<bool, Json> call(const std::string& command, const Json& body) {
         shell::SchemeRequest request;
         request.method = "POST";
         request.url = "ipc://localhost/" + command;
@@ -148,12 +150,19 @@ protected:
         shell.executor().run_pending();
         if (!reply) {
             ADD_FAILURE() << command << " had no reply";
-            return nullptr;
+            return {true, nullptr};
         }
-        const Json answer = Json::parse(text_of(reply->body));
+        bool failed = true;
         for (const auto& [name, value] : reply->headers) {
-            if (name == "Tessik-Response" && value == "error") ADD_FAILURE() << command << ": " << answer.dump();
+            if (name == "Tessik-Response") failed = value == "error";
         }
+        return {failed, Json::parse(text_of(reply->body))};
+    }
+
+    // The page's call; the reply's JSON, which must not be an error.
+    Json invoke(const std::string& command, const Json& body) {
+        auto [failed, answer] = call(command, body);
+        if (failed) ADD_FAILURE() << command << ": " << answer.dump();
         return answer;
     }
 
@@ -161,6 +170,7 @@ protected:
     shell::fake::FakeShell shell{{"tessik"}};
     std::shared_ptr<shell::fake::FakeLauncher> fake_launcher = std::make_shared<shell::fake::FakeLauncher>();
     std::shared_ptr<shell::fake::FakeRelauncher> relauncher = std::make_shared<shell::fake::FakeRelauncher>();
+    std::shared_ptr<shell::fake::FakeFileManager> file_manager = std::make_shared<shell::fake::FakeFileManager>();
 };
 
 TEST_P(PlatformAssembly, EveryFolderFileToolAndMenuFollowsThePlatform) {
@@ -222,6 +232,37 @@ TEST_P(PlatformAssembly, EveryFolderFileToolAndMenuFollowsThePlatform) {
     for (const auto& item : shell.installed_menu->menus.at(0).items) app_menu.push_back(item.title);
     EXPECT_EQ(std::count(app_menu.begin(), app_menu.end(), "Services"), c.has_services_menu ? 1 : 0);
     EXPECT_EQ(std::count(app_menu.begin(), app_menu.end(), "Hide Others"), c.has_services_menu ? 1 : 0);
+}
+
+// The page has the grant that ships, in a developer build too: the opener's
+// reveal and the window state's save on demand are refused it. A developer
+// build's tests reach those very commands through the test plugin.
+TEST_P(PlatformAssembly, ThePageHasTheGrantThatShipsInEveryBuild) {
+    const PlatformCase& c = GetParam();
+    const fs::path shown = home.path() / "shown.txt";
+    std::ofstream(shown) << "x";
+    const fs::path state_file = home.path() / c.config_folder / ".window-state.json";
+    const Json reveal = {{"paths", {shown.string()}}};
+    const Json save = {{"flags", 63}};
+    StartupHooks hooks;
+    hooks.fatal = [](const FatalStop& stop) { FAIL() << stop.message; };
+    shell.while_running = [&](shell::fake::FakeShell& running) {
+        ASSERT_NE(running.window("main"), nullptr);
+        for (const auto& [command, body] : {std::pair{"plugin:opener|reveal_item_in_dir", reveal},
+                                            std::pair{"plugin:window-state|save_window_state", save}}) {
+            EXPECT_EQ(call(command, body), std::pair(true, Json(std::string("Command ") + command + " not allowed by ACL")));
+        }
+        EXPECT_TRUE(file_manager->revealed.empty());
+        EXPECT_FALSE(fs::exists(state_file));
+        if (build::developer_build) {
+            EXPECT_EQ(call("plugin:bridge-test|reveal_item_in_dir", reveal), std::pair(false, Json(nullptr)));
+            EXPECT_EQ(file_manager->revealed, std::vector<std::vector<fs::path>>{{fs::canonical(shown)}});
+            EXPECT_EQ(call("plugin:bridge-test|save_window_state", save), std::pair(false, Json(nullptr)));
+            EXPECT_TRUE(fs::exists(state_file));
+        }
+        running.request_exit(0);
+    };
+    EXPECT_EQ(run_program(shell, c.platform, settings(), desktop(c.platform), hooks), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, PlatformAssembly, ::testing::ValuesIn(kCases),

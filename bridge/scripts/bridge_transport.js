@@ -23,6 +23,9 @@
     byte.toString(16).padStart(2, "0"),
   ).join("");
 
+  // Set once the scheme cannot be reached at all; from then on the document
+  // sends by messages. Only the scheme's own failure sets it (see
+  // SchemeUnreachable), never anything the host answered.
   let schemeFailed = false;
   // Replies to the bridge's own requests (channel fetches), by callback id.
   const ownReplies = new Map();
@@ -53,6 +56,27 @@
     "expires", "last-modified", "pragma"]);
   const nullBodyStatus = new Set([101, 103, 204, 205, 304]);
 
+  // What a fetch rejects with when the scheme cannot be reached: the one
+  // failure that moves the document to the message path. Page code cannot
+  // make one, and no reply of the host's, whatever its status, is one.
+  class SchemeUnreachable {
+    constructor(reason) {
+      this.reason = reason;
+    }
+  }
+
+  // Text that is not well-formed UTF-16 cannot reach the host as it was
+  // written: the host reads UTF-8, which has no lone surrogates, and its
+  // JSON parser refuses one written as an escape. Such a request is refused
+  // here, before anything is sent.
+  const loneSurrogate = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/;
+  const isWellFormed = (text) =>
+    typeof text.isWellFormed === "function" ? text.isWellFormed() : !loneSurrogate.test(text);
+  // A lone surrogate as JSON.stringify writes it: an escape after an even
+  // run of backslashes. Paired surrogates it writes as they are.
+  const escapedLoneSurrogate = /(?<!\\)(?:\\\\)*\\ud[89a-f][0-9a-f]{2}/;
+  const malformedText = "the request is not well-formed UTF-16 text: it holds a lone surrogate";
+
   // A reply the host sent that cannot be read: like a fetch's body that
   // fails to decode, it rejects the call; the request is never sent again.
   function unreadable(reason) {
@@ -78,7 +102,7 @@
     const values = (name) => reply.headers.filter(([key]) => key.toLowerCase() === name).map(([, value]) => value);
     const allowed = values("access-control-allow-origin");
     if (allowed.length !== 1 || (allowed[0] !== "*" && allowed[0] !== documentOrigin)) {
-      throw new TypeError("Load failed");
+      throw new SchemeUnreachable(new TypeError("Load failed"));
     }
     const exposed = new Set(values("access-control-expose-headers").join(",").split(",")
       .map((name) => name.trim().toLowerCase()));
@@ -105,13 +129,17 @@
 
   function exchange(url, request, headers) {
     if (!schemeRoute || request.raw || request.body.length > routeLimit) {
-      return fetch(url, { method: "POST", body: request.body, headers });
+      return fetch(url, { method: "POST", body: request.body, headers }).catch((reason) => {
+        throw reason instanceof TypeError ? new SchemeUnreachable(reason) : reason;
+      });
     }
     // The headers a fetch would send: a Request drops those no page may set.
     // The bridge's own are all allowed, so only the page's need the check.
     const sent = request.headers.length === 0 ? Array.from(headers)
       : Array.from(new Request(url, { method: "POST", headers }).headers);
     const message = JSON.stringify({ url, headers: sent, body: request.body, origin: documentOrigin });
+    // A refusal of the message itself is the host's answer: it settles the
+    // call like any other.
     return schemeRoute.postMessage(message).then(asResponse);
   }
 
@@ -132,10 +160,18 @@
           (reason) => settle(request.error, "the reply could not be decoded: " + String(reason)),
         );
       },
-      (reason) => {
-        console.warn("[Tessik] the ipc scheme failed; falling back to the message interface", reason);
+      (failure) => {
+        if (!(failure instanceof SchemeUnreachable)) {
+          settle(request.error, String(failure));
+          return;
+        }
+        console.warn("[Tessik] the ipc scheme failed; falling back to the message interface", failure.reason);
         schemeFailed = true;
-        sendByMessage(request);
+        try {
+          sendByMessage(request);
+        } catch (error) {
+          settle(request.error, String(error));
+        }
       },
     );
   }
@@ -165,6 +201,8 @@
     } else if (request.body !== "") {
       payload = JSON.parse(request.body);
     }
+    // The host judges the request by the document's origin, as it judges a
+    // scheme request by its Origin header: an opaque one ("null") is nobody's.
     const text = JSON.stringify({
       cmd: request.cmd,
       callback: request.callback,
@@ -173,8 +211,9 @@
       payload,
       __tessikInvokeKey: invokeKey,
       __tessikDocument: documentToken,
-      __tessikUrl: location.href,
+      __tessikOrigin: documentOrigin,
     });
+    if (escapedLoneSurrogate.test(text)) throw new TypeError(malformedText);
     // Bytes follow the JSON text after a NUL, which that text never holds
     // unescaped, so the host's JSON parser need not read them.
     handler.postMessage(bytes === undefined ? text : text + "\0" + bytes);
@@ -203,7 +242,12 @@
     const message = event.detail;
     if (!Array.isArray(message)) return;
     if (message[0] === "post") {
-      handler.postMessage(String(message[1]));
+      const text = String(message[1]);
+      if (isWellFormed(text)) {
+        handler.postMessage(text);
+      } else {
+        console.warn("[Tessik] a message was not posted: " + malformedText);
+      }
       return;
     }
     const request = message[1];
@@ -213,6 +257,12 @@
     const rawBody = request.body instanceof ArrayBuffer || ArrayBuffer.isView(request.body);
     if (request.raw !== rawBody || (!rawBody && typeof request.body !== "string")) {
       settle(request.error, "the request body does not match its kind");
+      return;
+    }
+    const texts = [request.cmd, request.options, ...request.headers.flat()];
+    if (!rawBody) texts.push(request.body);
+    if (!texts.every(isWellFormed)) {
+      settle(request.error, malformedText);
       return;
     }
     send(request);

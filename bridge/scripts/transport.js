@@ -17,6 +17,10 @@
   const ArrayOf = Array;
   const fillArray = Function.prototype.call.bind(Array.prototype.fill);
   const toBridge = "__tessikToBridge";
+  const stringIsWellFormed = String.prototype.isWellFormed;
+  const isWellFormed = stringIsWellFormed
+    ? Function.prototype.call.bind(stringIsWellFormed)
+    : (text) => !/[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/.test(text);
   const registryName = "__internal_unstable_listeners_object_id__";
   const dispatchName = "__internal_unstable_listeners_function_id__";
 
@@ -24,7 +28,12 @@
     return value instanceof ArrayBuffer || ArrayBuffer.isView(value) || Array.isArray(value);
   }
 
-  function replacer(_key, value) {
+  // A string with a lone surrogate would not reach the host as the page
+  // wrote it, so the call is refused before it leaves the page.
+  function replacer(key, value) {
+    if (!isWellFormed(key) || (typeof value === "string" && !isWellFormed(value))) {
+      throw new TypeError("the request is not well-formed UTF-16 text: it holds a lone surrogate");
+    }
     if (value instanceof Map) return Object.fromEntries(value);
     if (value instanceof Uint8Array) return Array.from(value);
     if (value instanceof ArrayBuffer) return Array.from(new Uint8Array(value));

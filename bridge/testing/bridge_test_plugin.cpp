@@ -65,6 +65,16 @@ CommandResult stream(CommandContext& context, const std::shared_ptr<ChannelDataQ
     return null_result();
 }
 
+Command borrowed(const BorrowedCommand& wanted, const std::vector<Plugin>& program_plugins) {
+    for (const Plugin& plugin : program_plugins) {
+        if (plugin.name != wanted.plugin) continue;
+        if (auto found = plugin.commands.find(wanted.command); found != plugin.commands.end()) return found->second;
+    }
+    const std::string missing =
+        std::string("the program has no plugin ") + wanted.plugin + " with a command " + wanted.command;
+    return [missing](CommandContext&) -> CommandResult { return fail(missing); };
+}
+
 }  // namespace
 
 Plugin bridge_test_plugin(TestPluginLinks links) {
@@ -88,6 +98,9 @@ Plugin bridge_test_plugin(TestPluginLinks links) {
         blocked->store(true);
         return null_result();
     };
+    for (const BorrowedCommand& wanted : borrowed_commands) {
+        plugin.commands[wanted.command] = borrowed(wanted, links.program_plugins);
+    }
     plugin.initialise = [reach](PluginContext& context) -> Status {
         reach->events = context.events;
         reach->channels = context.channels;
@@ -109,23 +122,21 @@ Plugin bridge_test_plugin(TestPluginLinks links) {
 
 Expected<permissions::PermissionGrant> grant_with_test_plugin(const permissions::BuildSettings& settings) {
     permissions::PermissionGrant::Extension extension;
+    std::vector<std::string_view> commands = {"echo",   "header", "fail", "emit", "stream", "queued_channel_data",
+                                              "block_scheme"};
+    for (const BorrowedCommand& wanted : borrowed_commands) commands.emplace_back(wanted.command);
+    std::vector<std::string> allowed;
+    for (std::string_view command : commands) allowed.push_back("allow-" + permissions::permission_identifier_stem(command));
     extension.entries.push_back(permissions::generate_entry(
-        test_plugin_name, {"echo", "header", "fail", "emit", "stream", "queued_channel_data", "block_scheme"},
-        {"allow-echo", "allow-header", "allow-fail", "allow-emit", "allow-stream", "allow-queued-channel-data",
-         "allow-block-scheme"}));
+        test_plugin_name, commands, std::vector<std::string_view>(allowed.begin(), allowed.end())));
     // Only for the pages the start URL's origin serves, so a page of the
-    // challenge host is refused these as it is refused everything. Two
-    // commands the shipped grant refuses are here for the tests: the
-    // opener's reveal, so they reach the real file manager client through
-    // the page, and saving the window state on demand, so they can kill the
-    // program mid-write.
+    // challenge host is refused these as it is refused everything.
     extension.capabilities.push_back(permissions::Capability{
         .window_patterns = {"main"},
         .webview_patterns = {},
         .local_pages = permissions::LocalPages::allowed,
         .remote_urls = {},
-        .permissions = {std::string(test_plugin_name) + ":default", "opener:allow-reveal-item-in-dir",
-                        "window-state:allow-save-window-state"}});
+        .permissions = {std::string(test_plugin_name) + ":default"}});
     return permissions::PermissionGrant::shipped_with(settings, std::move(extension));
 }
 

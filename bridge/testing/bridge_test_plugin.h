@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "base/expected.h"
 #include "bridge/channels/channel_data_queue.h"
@@ -20,9 +21,25 @@ inline constexpr const char* test_plugin_name = "bridge-test";
 // floor a bridge round trip is measured against.
 inline constexpr const char* bench_scheme = "bench";
 
+// Commands of the program's own plugins that the tests must reach but the
+// shipped grant refuses the page: the opener's reveal (the real file
+// manager client) and saving the window state on demand (to kill the
+// program mid-write). This plugin answers each under the same name with its
+// owner's own command, so the page keeps exactly the grant that ships.
+struct BorrowedCommand {
+    const char* plugin;
+    const char* command;
+};
+inline constexpr BorrowedCommand borrowed_commands[] = {
+    {"opener", "reveal_item_in_dir"},
+    {"window-state", "save_window_state"},
+};
+
 struct TestPluginLinks {
     // Set by block_scheme; the ipc host then fails every scheme request.
     std::shared_ptr<std::atomic<bool>> scheme_blocked;
+    // The program's plugins, which own the borrowed commands.
+    std::vector<Plugin> program_plugins;
 };
 
 // echo: the body back as it came, JSON or raw bytes. header: the request
@@ -34,11 +51,13 @@ struct TestPluginLinks {
 // queued_channel_data: how many large channel messages wait to be fetched.
 // block_scheme: from now on the "ipc" scheme fails, as a page sees a scheme
 // that is blocked, so the fallback to messages runs in the real window.
+// reveal_item_in_dir, save_window_state: the borrowed commands, which fail
+// with a clear error when the program has no such plugin.
 // Its initialise registers the bench scheme.
 Plugin bridge_test_plugin(TestPluginLinks links);
 
-// The shipped grant plus, for the same pages, the test plugin's commands and
-// the opener's "reveal_item_in_dir".
+// The shipped grant plus, for the same pages, the test plugin's commands;
+// nothing of the program's own plugins beyond what ships.
 Expected<permissions::PermissionGrant> grant_with_test_plugin(const permissions::BuildSettings& settings);
 
 }  // namespace tessik::bridge::testing

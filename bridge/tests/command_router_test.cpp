@@ -40,7 +40,7 @@ TEST(CommandRouter, EachCommandRunsWhereItsDescriptorSays) {
     for (const auto& c : cases) {
         IpcRequest request;
         request.command = std::string("plugin:autostart|") + c.command;
-        request.request_url = "https://app.example";
+        request.origin = "https://app.example";
         int replies = 0;
         router.route(std::move(request), {"main", "token", 0}, [&replies](CommandResult) { ++replies; });
         EXPECT_EQ(shell.executor().spawned, c.spawned) << c.command;

@@ -111,9 +111,9 @@ protected:
         return {all.begin() + static_cast<std::ptrdiff_t>(before), all.end()};
     }
 
-    // A message as the bridge world of the document at url sends it.
+    // A message as the bridge world of a document of origin sends it.
     Json message(const std::string& command, Json payload = Json::object(), const std::string& key = kKey,
-                 const std::string& url = "https://app.example/inbox") {
+                 const std::string& origin = kAppOrigin) {
         return {{"cmd", command},
                 {"callback", 21},
                 {"error", 22},
@@ -121,7 +121,7 @@ protected:
                 {"options", {{"headers", {{"X-Probe", "from options"}, {"Tessik-Invoke-Key", "from options"}}}}},
                 {"__tessikInvokeKey", key},
                 {"__tessikDocument", kDocument},
-                {"__tessikUrl", url}};
+                {"__tessikOrigin", origin}};
     }
 
     static std::string delivered(const std::string& call) {
@@ -195,7 +195,7 @@ TEST_F(IpcHostTest, JsonResultsComeBackAsJson) {
     EXPECT_EQ(last.plugin, "autostart");
     EXPECT_EQ(last.command, "enable");
     EXPECT_EQ(last.window_label, "main");
-    EXPECT_EQ(last.url, kAppOrigin);
+    EXPECT_EQ(last.origin, kAppOrigin);
     EXPECT_EQ(last.header("x-probe"), "probe value");
     EXPECT_EQ(last.document, documents->document("main", kDocument));
     // Neither the key nor the document token is there for a command to
@@ -438,7 +438,7 @@ TEST_F(IpcHostTest, TheMismatchLineNeverHoldsTheProcessKeyWhateverSurroundsIt) {
 TEST_F(IpcHostTest, MessagesAreAnsweredInTheSendingDocument) {
     EXPECT_EQ(post(message("plugin:autostart|enable", {{"a", 1}})),
               std::vector<std::string>{delivered(R"("callback", 21, {"a":1})")});
-    EXPECT_EQ(last.url, "https://app.example/inbox");
+    EXPECT_EQ(last.origin, kAppOrigin);
     EXPECT_EQ(last.header("X-Probe"), "from options");
     EXPECT_FALSE(last.header("Tessik-Invoke-Key"));
     EXPECT_EQ(last.document, documents->document("main", kDocument));
@@ -478,9 +478,35 @@ TEST(IpcReply, BinaryValuesAreWrittenAsByteArrays) {
 
 TEST_F(IpcHostTest, MessagesAreCheckedAgainstTheSendingDocumentNotTheWebView) {
     // The web view shows the application, but the sender is elsewhere.
-    EXPECT_EQ(post(message("plugin:autostart|enable", Json::object(), kKey, "https://other.example/")),
+    EXPECT_EQ(post(message("plugin:autostart|enable", Json::object(), kKey, kOtherOrigin)),
               std::vector<std::string>{delivered(R"("callback", 22, "Command plugin:autostart|enable not allowed by ACL")")});
     EXPECT_EQ(runs, 0);
+}
+
+// The message path judges the sender's origin as the scheme path judges its
+// Origin header. An opaque origin is granted nothing, and a URL, which an
+// opaque document on the application's host could name as its own, is not
+// taken for an origin at all.
+TEST_F(IpcHostTest, MessagesAreJudgedByTheSendingDocumentsOrigin) {
+    struct Case {
+        const char* origin;
+        const char* command;
+        std::string delivered;
+    };
+    const Case cases[] = {
+        {kAppOrigin, "plugin:app|name", R"("callback", 21, "Tessik")"},
+        {kAppOrigin, "plugin:autostart|enable", R"("callback", 21, {})"},
+        {"null", "plugin:app|name", R"("callback", 22, "Command plugin:app|name not allowed by ACL")"},
+        {"null", "plugin:autostart|enable", R"("callback", 22, "Command plugin:autostart|enable not allowed by ACL")"},
+        {"https://app.example/inbox", "plugin:autostart|enable",
+         R"("callback", 22, "the message does not say which document sent it")"},
+        {"https://app.example/", "plugin:app|name", R"("callback", 22, "the message does not say which document sent it")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.origin) + " " + c.command);
+        EXPECT_EQ(post(message(c.command, Json::object(), kKey, c.origin)), std::vector<std::string>{delivered(c.delivered)});
+    }
+    EXPECT_EQ(runs, 1);
 }
 
 TEST_F(IpcHostTest, AReplyMeantForAReplacedDocumentIsDropped) {
@@ -520,8 +546,8 @@ TEST_F(IpcHostTest, MalformedMessagesAreAnsweredOnlyWhenTheyNameAnErrorCallback)
     auto no_ids = message("plugin:autostart|enable");
     no_ids.erase("error");
     EXPECT_TRUE(post(no_ids).empty());
-    // A message that names no document or no sender URL runs nothing.
-    for (const char* member : {"__tessikDocument", "__tessikUrl"}) {
+    // A message that names no document or no sender origin runs nothing.
+    for (const char* member : {"__tessikDocument", "__tessikOrigin"}) {
         auto nameless = message("plugin:autostart|enable");
         nameless.erase(member);
         post(nameless);

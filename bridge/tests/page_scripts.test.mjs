@@ -240,7 +240,9 @@ test("a blocked scheme falls back to the message handler once and for all", asyn
   assert.deepEqual(sent.payload, { n: 1 });
   assert.equal(sent.__tessikInvokeKey, KEY);
   assert.match(sent.__tessikDocument, TOKEN_PATTERN);
-  assert.equal(sent.__tessikUrl, "https://app.example/inbox");
+  // Judged by its document's origin, as a scheme request is; never by its URL.
+  assert.equal(sent.__tessikOrigin, "https://app.example");
+  assert.equal(sent.__tessikUrl, undefined);
   assert.deepEqual(sent.options, { headers: { "X-A": "1" }, customProtocolIpcBlocked: true });
   // The host answers through the bridge world, naming the document; a
   // second answer finds nothing.
@@ -405,28 +407,95 @@ test("routed replies settle calls as the same fetch replies would", async () => 
   }
 });
 
-test("a routed request the scheme refuses falls back to the message handler, settling once", async () => {
-  const refusals = [
-    // The blocked scheme answers without the CORS headers: a failed load.
-    () => ({ status: 500, headers: [], body: "", base64: false }),
-    () => { throw new Error("no handler"); },
+test("a routed request without the CORS headers falls back to the message handler, settling once", async () => {
+  // The blocked scheme answers without them: for a fetch, a failed load.
+  const p = loaded({ route: () => ({ status: 500, headers: [], body: "", base64: false }) });
+  let settled = 0;
+  const first = p.bridge().invoke("plugin:a|b", { n: 1 }).then(() => settled++);
+  await settle();
+  assert.equal(p.routed.length, 1);
+  assert.equal(p.posted.length, 1);
+  const sent = JSON.parse(p.posted[0]);
+  assert.equal(sent.options.customProtocolIpcBlocked, true);
+  p.runInBridge(`__tessikDeliver("${sent.__tessikDocument}", "callback", ${sent.callback}, "done")`);
+  await first;
+  p.bridge().invoke("again");
+  await settle();
+  assert.equal(settled, 1);
+  assert.equal(p.routed.length, 1, "later calls take the message path");
+  assert.equal(p.posted.length, 2);
+});
+
+// Whatever the host answers, even a refusal of the request itself, settles
+// the call where it was sent: only a scheme that cannot be reached moves a
+// document to the message path.
+test("no reply and no failure but an unreachable scheme moves a document to the message handler", async () => {
+  const text = ["Content-Type", "text/plain"];
+  const cases = [
+    ["a routed request the host refuses", { route: () => { throw new Error("Origin header is not a valid URL"); } },
+      /Origin header is not a valid URL/],
+    ["a routed 500", { route: () => routedReply("missing Origin header", [text]) }, "missing Origin header"],
+    ["a routed 404", { route: () => ({ ...routedReply("gone", [text]), status: 404 }) }, "gone"],
+    ["a fetched 500", { respond: () => new Response("missing Origin header", { status: 500, headers: [text] }) },
+      "missing Origin header"],
+    ["a fetch that fails other than as a load", { respond: () => { throw new RangeError("odd"); } }, /RangeError: odd/],
   ];
-  for (const refuse of refusals) {
-    const p = loaded({ route: refuse });
-    let settled = 0;
-    const first = p.bridge().invoke("plugin:a|b", { n: 1 }).then(() => settled++);
+  for (const [label, options, expected] of cases) {
+    const p = loaded(options);
+    const settled = await p.bridge().invoke("plugin:a|b", { n: 1 }).then((v) => ["resolve", v], (e) => ["reject", e]);
+    assertSettled(settled, ["reject", expected], label);
+    await p.bridge().invoke("plugin:a|b", { n: 2 }).catch(() => {});
+    assert.equal(p.posted.length, 0, label);
+    assert.equal(p.routed.length + p.fetches.length, 2, `${label}: the next call takes the scheme again`);
+    assert.equal(p.warnings.length, 0, label);
+  }
+});
+
+// Text with a lone surrogate would not reach the host as it was written:
+// the call is refused before anything is sent, in the page's world for its
+// arguments and in the bridge world for whatever is handed over, with the
+// engine's own check or without it.
+test("a request that is not well-formed UTF-16 is refused before it is sent", async () => {
+  const malformed = /not well-formed UTF-16/;
+  const lone = "\ud800";
+  for (const withEngineCheck of [true, false]) {
+    const p = page({ respond: () => { throw new TypeError("Load failed"); } });
+    if (!withEngineCheck) {
+      for (const run of [p.run, p.runInBridge]) run("delete String.prototype.isWellFormed");
+    }
+    p.load(...injectionOrder);
+    const label = withEngineCheck ? "isWellFormed" : "without isWellFormed";
+    // The page's own arguments, as values and as keys.
+    p.run("globalThis.lone = String.fromCharCode(0xd800); globalThis.trail = String.fromCharCode(0xdc00);");
+    for (const expression of ["lone", "({ a: 'x' + trail })", "({ [lone]: 1 })", "new Map([[trail, 1]])"]) {
+      const reason = await p.run(`window.__tessikBridge.invoke("c", ${expression})`).then(() => "resolved", String);
+      assert.match(reason, malformed, `${label}: ${expression}`);
+    }
+    // What a page hands the bridge world itself, past the page's transport;
+    // the error callback hears the refusal.
+    const handOver = (request) => new Promise((resolve) => {
+      const error = p.bridge().transformCallback(resolve, true);
+      const detail = ["invoke", { cmd: "plugin:app|name", callback: 1, error, headers: [], raw: false, body: "{}",
+        options: "{}", ...request }];
+      p.run("dispatchEvent")(new CustomEvent("tessik:to-host", { detail }));
+    });
+    for (const request of [{ body: JSON.stringify("x").replace("x", lone) }, { cmd: "plugin:app|" + lone },
+      { options: `{"x":"${lone}"}` }, { headers: [["X-A", lone]] }]) {
+      assert.match(String(await handOver(request)), malformed, `${label}: ${JSON.stringify(request)}`);
+    }
+    p.run("window.ipc.postMessage(lone)");
+    assert.equal(p.fetches.length + p.posted.length, 0, `${label}: nothing was sent`);
+    // A paired surrogate is well-formed and goes out; the scheme is blocked,
+    // so it goes on to the message handler.
+    p.bridge().invoke("c", { smile: "\ud83d\ude00" });
     await settle();
-    assert.equal(p.routed.length, 1);
-    assert.equal(p.posted.length, 1);
-    const sent = JSON.parse(p.posted[0]);
-    assert.equal(sent.options.customProtocolIpcBlocked, true);
-    p.runInBridge(`__tessikDeliver("${sent.__tessikDocument}", "callback", ${sent.callback}, "done")`);
-    await first;
-    p.bridge().invoke("again");
-    await settle();
-    assert.equal(settled, 1);
-    assert.equal(p.routed.length, 1, "later calls take the message path");
-    assert.equal(p.posted.length, 2);
+    assert.equal(p.fetches.length, 1, label);
+    assert.equal(p.posted.length, 1, label);
+    assert.deepEqual(JSON.parse(p.posted[0]).payload, { smile: "\ud83d\ude00" }, label);
+    // Escaped in the JSON text the bridge world is handed, a lone surrogate
+    // is unescaped once that text is read for a message: refused too.
+    assert.match(String(await handOver({ body: '"\\ud800"' })), malformed, label);
+    assert.equal(p.posted.length, 1, `${label}: the escaped one was not posted`);
   }
 });
 

@@ -129,7 +129,7 @@ TEST(SchemeRequest, ReadsCommandIdsOriginAndBody) {
     ASSERT_TRUE(parsed) << parsed.error().message;
     EXPECT_EQ(parsed->command, "plugin:autostart|enable");
     EXPECT_EQ(parsed->invoke_key, "k3y");
-    EXPECT_EQ(parsed->request_url, "https://app.example");
+    EXPECT_EQ(parsed->origin, "https://app.example");
     EXPECT_EQ(parsed->callback, 1u);
     EXPECT_EQ(parsed->error, 2u);
     EXPECT_EQ(parsed->document, "d0c");

@@ -43,6 +43,28 @@ TEST(OriginClassifier, LocalMeansOwnSchemesOrTheFrontendsSchemeHostAndPort) {
     }
 }
 
+TEST(SerialisedOrigin, OnlyAnOriginAsADocumentWritesItCounts) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://app.tessik.com", true},
+        {"https://app.tessik.com:8443", true},
+        {"http://127.0.0.1:47443", true},
+        {"tessik://localhost", true},
+        {"null", true},
+        {"https://app.tessik.com/", false},
+        {"https://app.tessik.com/inbox", false},
+        {"https://app.tessik.com?q", false},
+        {"https://app.tessik.com#f", false},
+        {"https://user@app.tessik.com", false},
+        {"https://app.tessik.com:443", false},
+        {"https://APP.tessik.com", false},
+        {"about:blank", false},
+        {"data:text/html,hi", false},
+        {"Null", false},
+        {"", false},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(is_serialised_origin(text), expected) << text;
+}
+
 TEST(OriginClassifier, RemoteRequestsKeepTheirParsedUrl) {
     auto classifier = OriginClassifier::create("https://app.tessik.com/");
     ASSERT_TRUE(classifier);

@@ -6,7 +6,7 @@ The test build names 127.0.0.1 as its challenge host, so pages of the test
 server under that name are let into the window as pages of another origin."""
 import unittest
 
-from harness import PORT, EndToEnd
+from harness import PAGES, PORT, EndToEnd
 
 NO_ANSWER = {"quiet", "request refused"}
 
@@ -91,6 +91,40 @@ class BridgeAttacks(EndToEnd):
         # The app heard only its own event and lost none of its channel data.
         self.assertEqual(frame["heard"], ["from the app"])
         self.assertCountEqual(frame["streamed"], [9000, "end"])
+        self.assertEqual(app.terminate(), 0)
+
+    def test_a_sandboxed_document_on_the_app_host_gets_nothing_on_either_path(self):
+        sandboxed = (PAGES / "sandboxed_bridge.html").read_bytes()
+        self.server.routes["/sandboxed_bridge.html"] = lambda handler: (
+            200, sandboxed, "text/html; charset=utf-8", [("Content-Security-Policy", "sandbox allow-scripts")])
+        self.server.routes["/"] = lambda handler: (302, b"", "text/plain",
+                                                   [("Location", "/sandbox_app.html?step=scheme")])
+        app = self.start()
+        not_allowed = lambda command: {"ok": False, "error": f"Command {command} not allowed by ACL"}
+        lone_surrogate = {"ok": False, "error": "the request is not well-formed UTF-16 text: it holds a lone surrogate"}
+        # The app's own document, on each path: its calls and a well-formed
+        # body it hands over are answered; a lone surrogate is refused in
+        # the page.
+        for step in ("scheme", "message"):
+            own = self.server.wait_report("app", timeout=90)
+            self.assertEqual(own["step"], step)
+            self.assertEqual(own["origin"], f"https://localhost:{PORT}")
+            self.assertEqual(own["name"], {"ok": True, "value": "Tessik"}, step)
+            self.assertEqual(own["wellFormed"], {"ok": True, "value": {"smile": "\U0001F600"}}, step)
+            self.assertEqual(own["loneSurrogate"], lone_surrogate, step)
+            # The sandboxed document: its lone surrogate is refused before
+            # anything is sent and moves it to no other path; its calls are
+            # refused by the scheme for its opaque origin, and by the
+            # message path as an origin outside the grant.
+            attack = self.server.wait_report("sandboxed", timeout=90)
+            self.assertEqual((attack["phase"], attack["origin"]), (step, "null"))
+            self.assertEqual(attack["loneSurrogate"], lone_surrogate, step)
+            for command, key in (("plugin:app|name", "name"), ("plugin:autostart|enable", "enable"),
+                                 ("plugin:autostart|is_enabled", "enabled")):
+                expected = ({"ok": False, "error": "Origin header is not a valid URL"} if step == "scheme"
+                            else not_allowed(command))
+                self.assertEqual(attack[key], expected, step)
+        self.assertFalse((self.desktop.home / ".config" / "autostart").exists())
         self.assertEqual(app.terminate(), 0)
 
     def test_a_listener_set_before_a_navigation_hears_nothing_after_it(self):

@@ -21,7 +21,10 @@ class CrashConsistency(EndToEnd):
             with self.subTest(round=round_number):
                 app = self.start(scenario="save_forever.html")
                 window = self.desktop.wait_window(timeout=60)
-                self.assertNotIn("error", self.server.wait_report("saving", timeout=60))
+                saving = self.server.wait_report("saving", timeout=60)
+                self.assertNotIn("error", saving)
+                self.assertEqual(saving["shipped"], {
+                    "ok": False, "error": "Command plugin:window-state|save_window_state not allowed by ACL"})
                 # Each save now writes one of two different records.
                 for width, height in sizes:
                     self.desktop.run("xdotool", "windowsize", window, str(width), str(height))

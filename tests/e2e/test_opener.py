@@ -83,13 +83,17 @@ class Opener(EndToEnd):
         app = self.load("reveal", path=[str(self.desktop.home / "link" / first.name), str(second)],
                         missing=[str(folder / "missing.txt")])
 
+        # The page has the grant that ships, which refuses it the reveal.
+        shipped = self.server.wait_report("revealed")
+        self.assertEqual((shipped["id"], shipped["ok"], shipped["error"]),
+                         ("shipped", False, "Command plugin:opener|reveal_item_in_dir not allowed by ACL"))
         refused = self.server.wait_report("revealed")
         self.assertEqual((refused["id"], refused["ok"], refused["error"]),
                          ("with-missing", False, "No such file or directory"))
         shown = self.server.wait_report("revealed")
         self.assertEqual((shown["id"], shown["ok"], shown["value"]), ("present", True, None))
         uri = lambda path: "file://" + quote(str(path.resolve()))
-        # The call that failed showed nothing: the one that worked is the only one.
+        # The calls that failed showed nothing: the one that worked is the only one.
         self.assertEqual(file_manager.wait_calls(1),
                          [{"method": "ShowItems", "args": [[uri(first), uri(second)], ""]}])
         self.assertEqual(app.terminate(), 0)
