@@ -122,8 +122,8 @@ void GtkShell::on_download_started(WebKitDownload* download) {
     context->handler = owner->config().on_download;
     context->url = request ? webkit_uri_request_get_uri(request) : "";
     // The download's own request says nothing of a user's action: the
-    // navigation it came from does. One the window never let through (a
-    // download the page started by other means) counts as nobody's action.
+    // navigation it came from does. Without one the window let through,
+    // there was no such action as far as the program can tell.
     context->initiator = referrer_of(request);
     if (const auto navigation = owner->recent_navigation_to(context->url)) {
         context->user_gesture = navigation->user_gesture;

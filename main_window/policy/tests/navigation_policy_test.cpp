@@ -28,15 +28,13 @@ NavigationRequest from_application(std::string url) {
 class NavigationPolicyTest : public testing::Test {
 protected:
     NavigationPolicy policy() {
-        return NavigationPolicy({application_host, challenge_host}, ExternalHandOff(
-                                                                        [this](const std::string& url) {
-                                                                            m_handed_off.push_back(url);
-                                                                            if (m_open_fails) {
-                                                                                return Status(fail("no handler"));
-                                                                            }
-                                                                            return Status();
-                                                                        },
-                                                                        [this] { return m_now; }));
+        OpenUrl open = [this](const std::string& url) {
+            m_handed_off.push_back(url);
+            if (m_open_fails) return Status(fail("no handler"));
+            return Status();
+        };
+        return NavigationPolicy({application_host, challenge_host},
+                                ExternalHandOff(std::move(open), [this] { return m_now; }));
     }
 
     // Lets the budget fill up again, for tables that are not about it.
