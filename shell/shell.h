@@ -146,12 +146,26 @@ using WindowEventListener = std::function<void(Window&, WindowEvent&)>;
 
 // --- Web view hooks -------------------------------------------------------
 
-// Asked for every navigation of every frame; the URL is the raw text the web
-// view is about to load. true lets it proceed.
-using NavigationHandler = std::function<bool(const std::string& url)>;
+// A navigation of any frame, or a request for a new window, as the web view
+// describes it.
+struct NavigationRequest {
+    // The raw text the web view is about to load.
+    std::string url;
+    // It follows a click or key press of the user's, however late.
+    bool user_gesture = false;
+    // The address of the document that started it, as far as the request
+    // tells (its Referer, often cut down to an origin); empty when it does
+    // not say.
+    std::string initiator;
+    // The address of the document the window's main frame shows.
+    std::string top_document;
+};
+
+// Asked for every navigation of every frame. true lets it proceed.
+using NavigationHandler = std::function<bool(const NavigationRequest&)>;
 
 enum class NewWindowAnswer { Allow, Deny };
-using NewWindowHandler = std::function<NewWindowAnswer(const std::string& url)>;
+using NewWindowHandler = std::function<NewWindowAnswer(const NavigationRequest&)>;
 
 struct DownloadEvent {
     enum class Kind { Requested, Finished };
@@ -164,6 +178,11 @@ struct DownloadEvent {
     // else the last segment of its address) before the web view tidied it
     // up for its suggestion; empty when there is none.
     std::string sent_file_name;
+    // Requested: whether the navigation that became the download followed
+    // a user's click or key press, and the document that started it, as
+    // for NavigationRequest (empty when unknown).
+    bool user_gesture = false;
+    std::string initiator;
     // Requested: empty; the handler sets the absolute path the file goes
     // to, and one it leaves without a path is cancelled.
     // Finished: the final path, when there is one.

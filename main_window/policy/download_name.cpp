@@ -5,23 +5,10 @@
 namespace tessik::main_window {
 
 std::optional<std::string> download_file_name(std::string_view suggested) {
-    const auto slash = suggested.rfind('/');
-    const std::string_view name = slash == std::string_view::npos ? suggested : suggested.substr(slash + 1);
-    if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string_view::npos) {
-        return std::nullopt;
-    }
-    return std::string(name);
-}
-
-std::string with_sent_leading_dots(std::string_view suggested, std::string_view sent) {
-    if (const auto slash = sent.rfind('/'); slash != std::string_view::npos) sent.remove_prefix(slash + 1);
-    const auto dots = sent.find_first_not_of('.');
-    if (dots == 0 || dots == std::string_view::npos) return std::string(suggested);
-    std::string_view rest = sent.substr(dots);
-    const auto kept = rest.find_last_not_of(". \t\n\v\f\r");
-    rest = rest.substr(0, kept == std::string_view::npos ? 0 : kept + 1);
-    if (rest != suggested) return std::string(suggested);
-    return std::string(sent.substr(0, dots)) + std::string(suggested);
+    if (const auto slash = suggested.rfind('/'); slash != std::string_view::npos) suggested.remove_prefix(slash + 1);
+    const auto dots = suggested.find_first_not_of('.');
+    if (dots == std::string_view::npos || suggested.find('\0') != std::string_view::npos) return std::nullopt;
+    return std::string(suggested.substr(dots));
 }
 
 std::string numbered_file_name(std::string_view name, std::uint64_t n) {

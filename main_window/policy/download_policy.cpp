@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <system_error>
 
+#include "base/log.h"
 #include "main_window/policy/download_name.h"
+#include "main_window/policy/page_initiative.h"
 
 namespace tessik::main_window {
 
@@ -34,15 +36,22 @@ Occupancy occupancy(const fs::path& candidate) {
 
 }  // namespace
 
-DownloadPolicy::DownloadPolicy(DesktopDownloadsFolder desktop_folder) : m_desktop_folder(std::move(desktop_folder)) {}
+DownloadPolicy::DownloadPolicy(std::string application_host, DesktopDownloadsFolder desktop_folder)
+    : m_application_host(std::move(application_host)), m_desktop_folder(std::move(desktop_folder)) {}
 
 bool DownloadPolicy::place_download(shell::DownloadEvent& event) const {
     if (event.kind == shell::DownloadEvent::Kind::Finished) return true;
+    // A frame of another site the application shows could otherwise store
+    // files on its own, under names of its choosing.
+    if (!download_is_the_users_or_the_applications(event, m_application_host)) {
+        base::program_log().write(base::LogLevel::Warning,
+                                  "refused a download that a frame of another site started without a user's action");
+        return false;
+    }
 
     const auto folder = downloads_folder(m_desktop_folder);
     if (!folder) return false;
-    auto name = download_file_name(event.suggested_file_name);
-    if (name) name = download_file_name(with_sent_leading_dots(*name, event.sent_file_name));
+    const auto name = download_file_name(event.suggested_file_name);
     if (!name) return false;
     std::error_code failure;
     fs::create_directories(*folder, failure);

@@ -17,23 +17,25 @@ struct TrustedHosts {
 
 // Keeps the window on the hosted application: its own host over https, the
 // bot-challenge host and local content stay; everything else is refused,
-// and web, mail and telephone links go to the system instead. No second
+// and web, mail and telephone links go to the system instead, when the
+// user or the application itself asked (see page_initiative.h). No second
 // window is ever opened.
 class NavigationPolicy {
 public:
     NavigationPolicy(TrustedHosts hosts, ExternalHandOff hand_off);
 
     // true lets the navigation proceed in the window.
-    bool allow_navigation(const web::Url& target) const;
-    shell::NewWindowAnswer answer_new_window(const web::Url& requested) const;
+    bool stays_in_window(const web::Url& target) const;
 
     // The web view's raw URL texts. A text that does not parse is refused
     // and goes nowhere: the web view may read it differently than we do,
     // and a disagreement must not open the window to an unchecked address.
-    bool allow_navigation_to(const std::string& text) const;
-    shell::NewWindowAnswer answer_new_window_for(const std::string& text) const;
+    bool allow_navigation(const shell::NavigationRequest& request) const;
+    shell::NewWindowAnswer answer_new_window(const shell::NavigationRequest& request) const;
 
 private:
+    void hand_off(const web::Url& target, const shell::NavigationRequest& request) const;
+
     TrustedHosts m_hosts;
     ExternalHandOff m_hand_off;
 };

@@ -6,12 +6,12 @@
 namespace tessik::main_window {
 
 WebContentHandlers make_web_content_handlers(WebContentPolicySettings settings) {
+    const DownloadPolicy downloads(settings.application_host, std::move(settings.desktop_downloads_folder));
     const NavigationPolicy navigation({std::move(settings.application_host), std::move(settings.challenge_host)},
-                                      ExternalHandOff(std::move(settings.open_url)));
-    const DownloadPolicy downloads(std::move(settings.desktop_downloads_folder));
+                                      ExternalHandOff(std::move(settings.open_url), std::move(settings.clock)));
     return {
-        [navigation](const std::string& url) { return navigation.allow_navigation_to(url); },
-        [navigation](const std::string& url) { return navigation.answer_new_window_for(url); },
+        [navigation](const shell::NavigationRequest& request) { return navigation.allow_navigation(request); },
+        [navigation](const shell::NavigationRequest& request) { return navigation.answer_new_window(request); },
         [downloads, feedback = std::move(settings.download_feedback)](shell::DownloadEvent& event) {
             if (event.kind == shell::DownloadEvent::Kind::Finished && feedback) feedback->finished(event);
             return downloads.place_download(event);

@@ -21,11 +21,13 @@ struct WebContentPolicySettings {
     DesktopDownloadsFolder desktop_downloads_folder;
     // Hears of every finished download; may be empty.
     std::shared_ptr<DownloadFeedback> download_feedback;
+    // Paces the links handed to the system.
+    HandOffBudget::Clock clock = std::chrono::steady_clock::now;
 };
 
 // What the main window's web view asks about navigations, new windows and
-// downloads. The handlers keep no state between calls and are meant for the
-// main thread.
+// downloads. The handlers are meant for the main thread; the only state
+// they keep between calls is how many links went to the system lately.
 struct WebContentHandlers {
     shell::NavigationHandler on_navigation;
     shell::NewWindowHandler on_new_window;

@@ -26,6 +26,9 @@ inline constexpr std::string_view builtin_page_scheme = "tessik-builtin";
 
 class GtkShell;
 
+// The Referer a request carries, or nothing.
+std::string referrer_of(WebKitURIRequest* request);
+
 class GtkWindowImpl final : public Window {
 public:
     GtkWindowImpl(GtkShell& shell, WindowConfig config);
@@ -99,6 +102,9 @@ public:
     void on_scale_factor();
     void on_theme_setting();
     bool on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+    // The latest navigation to uri this window let through, if it is
+    // among the last few.
+    std::optional<NavigationRequest> recent_navigation_to(const std::string& uri) const;
     void on_create(WebKitNavigationAction* action);
     void on_script_message(const std::string& name, WebKitJavascriptResult* result);
     void on_load_started();
@@ -129,6 +135,8 @@ private:
     PhysicalSize inner_of(int window_width, int window_height) const;
     // gtk_navigation.cpp
     bool on_server_error(WebKitResponsePolicyDecision* decision);
+    NavigationRequest navigation_request(WebKitNavigationAction* action) const;
+    void remember_navigation(NavigationRequest request);
     bool showing_builtin_page() const;
 
     // A key press as the web view hands it back when the page did not use
@@ -168,6 +176,8 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_last_input;
     Theme m_theme = Theme::Light;
     std::vector<WindowEventListener> m_listeners;
+    // The navigations let through lately, oldest first.
+    std::deque<NavigationRequest> m_recent_navigations;
     // The main frame's current load failed, even if after its commit.
     bool m_load_failed = false;
     // The developer certificate was trusted again for a failed load; once

@@ -17,6 +17,10 @@ namespace {
 struct DownloadContext {
     DownloadHandler handler;
     std::string url;
+    // Whether the user's action led to it, and the document that started
+    // it, as far as known.
+    bool user_gesture = false;
+    std::string initiator;
     // Set by "failed", which comes before "finished".
     std::optional<std::string> failure;
     bool cancelled = false;
@@ -49,6 +53,8 @@ bool place_download(WebKitDownload* download, const char* suggested, DownloadCon
     event.url = context.url;
     event.suggested_file_name = suggested ? suggested : "";
     event.sent_file_name = sent_file_name_of(download);
+    event.user_gesture = context.user_gesture;
+    event.initiator = context.initiator;
     if (!context.handler(event)) return false;
     // A file name with "#" or "%" must name that file, not a fragment or an
     // escape.
@@ -112,8 +118,17 @@ void GtkShell::on_download_started(WebKitDownload* download) {
     GtkWindowImpl* owner = window_for(webkit_download_get_web_view(download));
     if (!owner || !owner->config().on_download) return;
     WebKitURIRequest* request = webkit_download_get_request(download);
-    auto context = std::make_shared<DownloadContext>(
-        DownloadContext{owner->config().on_download, request ? webkit_uri_request_get_uri(request) : "", {}, false});
+    auto context = std::make_shared<DownloadContext>();
+    context->handler = owner->config().on_download;
+    context->url = request ? webkit_uri_request_get_uri(request) : "";
+    // The download's own request says nothing of a user's action: the
+    // navigation it came from does. Without one the window let through,
+    // there was no such action as far as the program can tell.
+    context->initiator = referrer_of(request);
+    if (const auto navigation = owner->recent_navigation_to(context->url)) {
+        context->user_gesture = navigation->user_gesture;
+        if (context->initiator.empty()) context->initiator = navigation->initiator;
+    }
     // The handler is a copy of the window's: a download goes on, and is
     // reported, after its window is gone.
     connect_download(download, "decide-destination", G_CALLBACK(decide_destination), context);

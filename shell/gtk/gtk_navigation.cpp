@@ -36,12 +36,40 @@ const char* requested_uri(WebKitNavigationAction* action) {
     return webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
 }
 
-const char* requested_uri(WebKitPolicyDecision* decision) {
-    return requested_uri(
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+WebKitNavigationAction* action_of(WebKitPolicyDecision* decision) {
+    return webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
 }
 
+// How many navigations are remembered for the downloads they may turn
+// into: enough for a page's burst, few enough to look through at once.
+constexpr std::size_t remembered_navigations = 32;
+
 }  // namespace
+
+std::string referrer_of(WebKitURIRequest* request) {
+    SoupMessageHeaders* headers = request ? webkit_uri_request_get_http_headers(request) : nullptr;
+    const char* referrer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+    return referrer ? referrer : "";
+}
+
+NavigationRequest GtkWindowImpl::navigation_request(WebKitNavigationAction* action) const {
+    const char* uri = requested_uri(action);
+    const char* shown = webkit_web_view_get_uri(m_web_view);
+    return {uri ? uri : "", webkit_navigation_action_is_user_gesture(action) != FALSE,
+            referrer_of(webkit_navigation_action_get_request(action)), shown ? shown : ""};
+}
+
+void GtkWindowImpl::remember_navigation(NavigationRequest request) {
+    if (m_recent_navigations.size() == remembered_navigations) m_recent_navigations.pop_front();
+    m_recent_navigations.push_back(std::move(request));
+}
+
+std::optional<NavigationRequest> GtkWindowImpl::recent_navigation_to(const std::string& uri) const {
+    for (auto it = m_recent_navigations.rbegin(); it != m_recent_navigations.rend(); ++it) {
+        if (it->url == uri) return *it;
+    }
+    return std::nullopt;
+}
 
 LoadFailureReason load_failure_reason_of(const GError* error) {
     return load_failure_reason(domain_of(error->domain), error->code);
@@ -50,14 +78,17 @@ LoadFailureReason load_failure_reason_of(const GError* error) {
 bool GtkWindowImpl::on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
     switch (type) {
         case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-            const char* uri = requested_uri(decision);
+            const NavigationRequest request = navigation_request(action_of(decision));
             // Built-in pages are only ever shown in place of a failed load.
-            if (is_builtin_page_url(uri)) {
+            if (is_builtin_page_url(request.url.c_str())) {
                 webkit_policy_decision_ignore(decision);
                 return TRUE;
             }
             if (!m_config.on_navigation) return FALSE;
-            if (m_config.on_navigation(uri ? uri : "")) {
+            if (m_config.on_navigation(request)) {
+                // Its response may turn it into a download, which then
+                // needs to know who started it.
+                remember_navigation(request);
                 webkit_policy_decision_use(decision);
             } else {
                 webkit_policy_decision_ignore(decision);
@@ -65,8 +96,10 @@ bool GtkWindowImpl::on_decide_policy(WebKitPolicyDecision* decision, WebKitPolic
             return TRUE;
         }
         case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
-            const char* uri = requested_uri(decision);
-            if (m_config.on_new_window && !is_builtin_page_url(uri)) (void)m_config.on_new_window(uri ? uri : "");
+            const NavigationRequest request = navigation_request(action_of(decision));
+            if (m_config.on_new_window && !is_builtin_page_url(request.url.c_str())) {
+                (void)m_config.on_new_window(request);
+            }
             // No second window, whatever the handler says: there is nowhere
             // to put one.
             webkit_policy_decision_ignore(decision);
@@ -91,8 +124,8 @@ bool GtkWindowImpl::on_decide_policy(WebKitPolicyDecision* decision, WebKitPolic
 }
 
 void GtkWindowImpl::on_create(WebKitNavigationAction* action) {
-    const char* uri = requested_uri(action);
-    if (m_config.on_new_window && !is_builtin_page_url(uri)) (void)m_config.on_new_window(uri ? uri : "");
+    const NavigationRequest request = navigation_request(action);
+    if (m_config.on_new_window && !is_builtin_page_url(request.url.c_str())) (void)m_config.on_new_window(request);
 }
 
 bool GtkWindowImpl::on_server_error(WebKitResponsePolicyDecision* decision) {

@@ -13,6 +13,11 @@ void GtkWindowImpl::create_web_view() {
                                               "user-content-manager", content, nullptr));
     g_object_unref(content);
     apply_media_settings();
+    // The web view opens no window either way: a page's window.open only
+    // asks the new-window handler, which judges by the user's action and by
+    // who asked. Left to the web view's own blocker, the application's
+    // window.open after an await (no click left to go by) would never ask.
+    webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(m_web_view), TRUE);
     connect_web_view_signals();
     gtk_box_pack_start(GTK_BOX(m_box), GTK_WIDGET(m_web_view), TRUE, TRUE, 0);
 }

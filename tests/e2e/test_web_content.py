@@ -12,6 +12,9 @@ printf '%s\\n' "$1" >> "{log}"
 # for it is there, so handing it off would leave a trace.
 RECORDED = ("https", "http", "mailto", "tel", "ftp")
 MAIL = "mailto:someone@example.org?subject=Hi"
+# Followed by the page's script, with no click: the application's own page
+# says so in its Referer.
+OTHER = "https://example.org/elsewhere?q=1#top"
 
 
 class WebContent(EndToEnd):
@@ -76,42 +79,48 @@ class WebContent(EndToEnd):
         self.assertFalse(settled["leaving"], settled)
         self.assertIn("/links.html?do=", settled["href"])
 
+    def click_page(self):
+        """A real click on the page's button, once it is ready for one."""
+        self.server.wait_report("ready-to-open")
+        window = self.desktop.wait_window()
+        x, y, _, _ = self.desktop.geometry(window)
+        self.desktop.run("xdotool", "mousemove", "--sync", str(x + 200), str(y + 150), "click", "1")
+
     def test_same_host_link_stays_in_the_window(self):
-        # The next page then opens a mail link: once that reaches the system,
-        # anything the same-host link had handed off would be there before it.
-        app = self.load_links("same-host,mail")
+        # The next page then opens a link to another host: once that reaches
+        # the system, anything the same-host link had handed off would be
+        # there before it.
+        app = self.load_links("same-host,other-host")
         self.assertEqual(self.server.wait_report("clicked")["id"], "same-host")
         self.assertIn("/links.html?do=", self.server.wait_report("leaving")["href"])
         page = self.server.wait_report("loaded")
         self.assertIn("/links.html?from=links", page["href"])
-        self.assertEqual(self.opened_through(MAIL), [MAIL])
+        self.assertEqual(self.opened_through(OTHER), [OTHER])
         self.assertEqual(app.terminate(), 0)
 
     def test_other_host_mail_and_new_windows_go_to_the_system(self):
-        for action, expected in (("other-host", "https://example.org/elsewhere?q=1#top"),
+        for action, expected in (("other-host", OTHER),
                                  ("mail", MAIL),
                                  ("open", "https://example.com/popup"),
                                  ("iframe", "https://example.net/framed")):
             with self.subTest(action=action):
                 self.opened_log.unlink(missing_ok=True)
                 app = self.load_links(action)
+                if action in ("open", "mail"):
+                    self.click_page()
                 if action == "open":
-                    self.server.wait_report("ready-to-open")
-                    window = self.desktop.wait_window()
-                    x, y, _, _ = self.desktop.geometry(window)
-                    self.desktop.run("xdotool", "mousemove", "--sync", str(x + 200), str(y + 150), "click", "1")
                     self.assertTrue(self.server.wait_report("opened")["isNull"], "no window object for the page")
                 self.assertEqual(self.opened(1), [expected])
                 self.assert_stayed(action)
                 self.assertEqual(app.terminate(), 0)
 
     def test_other_schemes_are_refused_and_not_handed_off(self):
-        # A mail link after it is handed off, so the system has heard of
-        # everything before it by then.
-        app = self.load_links("ftp,mail")
+        # A link to another host after it is handed off, so the system has
+        # heard of everything before it by then.
+        app = self.load_links("ftp,other-host")
         self.assertEqual(self.server.wait_report("clicked")["id"], "ftp")
         self.assert_stayed("ftp")
-        self.assertEqual(self.opened_through(MAIL), [MAIL])
+        self.assertEqual(self.opened_through(OTHER), [OTHER])
         self.assertEqual(app.terminate(), 0)
 
     def test_downloads_land_in_downloads_without_overwriting(self):
@@ -130,10 +139,10 @@ class WebContent(EndToEnd):
         self.assertEqual(app.evaluate("page", "location.protocol"), "https:")
         self.assertEqual(app.terminate(), 0)
 
-        app = self.load_links("download-attribute,mail")
+        app = self.load_links("download-attribute,other-host")
         daemon.wait_downloaded("notes.txt")
         self.assertEqual((downloads / "notes.txt").read_bytes(), b"the notes")
-        self.assertEqual(self.opened_through(MAIL), [MAIL], "a download is not handed off")
+        self.assertEqual(self.opened_through(OTHER), [OTHER], "a download is not handed off")
         self.assertEqual(app.terminate(), 0)
 
 

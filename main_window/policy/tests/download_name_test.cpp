@@ -5,7 +5,7 @@
 namespace tessik::main_window {
 namespace {
 
-TEST(DownloadFileName, IsTheTextAfterTheLastSlash) {
+TEST(DownloadFileName, IsTheTextAfterTheLastSlashWithoutLeadingDots) {
     struct Case {
         std::string proposed;
         std::optional<std::string> name;
@@ -24,42 +24,22 @@ TEST(DownloadFileName, IsTheTextAfterTheLastSlash) {
         {"..", std::nullopt},
         {"/tmp/.", std::nullopt},
         {"/tmp/..", std::nullopt},
+        // No name starts with a dot: no download is hidden, nor lands on a
+        // dot file that a shell or a program reads.
+        {".bash_aliases", "bash_aliases"},
+        {"/home/u/.profile", "profile"},
+        {"..x", "x"},
+        {".config.json", "config.json"},
+        {"...", std::nullopt},
+        {"/tmp/....", std::nullopt},
+        {"report.v2.pdf", "report.v2.pdf"},
+        {"trailing.", "trailing."},
         // A NUL would end the name early in every system call.
         {std::string("/tmp/evil\0.pdf", 14), std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.proposed);
         EXPECT_EQ(download_file_name(c.proposed), c.name);
-    }
-}
-
-TEST(WithSentLeadingDots, PutsBackTheDotsTheWebViewDropped) {
-    struct Case {
-        std::string suggested;
-        std::string sent;
-        std::string name;
-    };
-    const Case cases[] = {
-        {"profile", ".profile", ".profile"},
-        {"hidden", "..hidden", "..hidden"},
-        // The web view drops trailing dots and white space as well.
-        {"profile", ".profile.", ".profile"},
-        {"profile", ".profile \t", ".profile"},
-        // Only the last path component of what was sent counts.
-        {"sub", "dir/.sub", ".sub"},
-        {"config.json", "/etc/.config.json", ".config.json"},
-        // Anything else the web view changed leaves its name as it is.
-        {"profile", ". profile", "profile"},
-        {"profile", ".other", "profile"},
-        {"profile", "profile", "profile"},
-        {"profile", "", "profile"},
-        {"profile", "...", "profile"},
-        {".profile", ".profile", ".profile"},
-        {"report.pdf", "report.pdf", "report.pdf"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.sent);
-        EXPECT_EQ(with_sent_leading_dots(c.suggested, c.sent), c.name);
     }
 }
 

@@ -42,12 +42,15 @@ protected:
     }
 
     // The destination starts out as the suggestion too, so that a request
-    // the policy cancels can be seen to keep it.
-    static DownloadEvent requested(std::string proposed, std::string sent = "") {
+    // the policy cancels can be seen to keep it. Started by the
+    // application's page unless said otherwise.
+    static DownloadEvent requested(std::string proposed, std::string initiator = "https://app.tessik.test/home",
+                                   bool user_gesture = false, std::string url = "https://app.tessik.test/file") {
         return {.kind = DownloadEvent::Kind::Requested,
-                .url = "https://app.tessik.test/file",
+                .url = std::move(url),
                 .suggested_file_name = proposed,
-                .sent_file_name = std::move(sent),
+                .user_gesture = user_gesture,
+                .initiator = std::move(initiator),
                 .destination = proposed};
     }
 
@@ -55,43 +58,78 @@ protected:
     fs::path m_root;
     fs::path m_home;
     fs::path m_downloads;
-    DownloadPolicy m_policy{nullptr};
+    DownloadPolicy m_policy{"app.tessik.test", nullptr};
 };
 
 TEST_F(DownloadPolicyTest, NumbersANameUntilItIsFree) {
     struct Case {
         std::vector<std::string> present;
         std::string proposed;
-        std::string sent;
         std::string stored;
     };
     const Case cases[] = {
-        {{}, "/elsewhere/report.pdf", "", "report.pdf"},
-        {{"report.pdf"}, "/elsewhere/report.pdf", "", "report (1).pdf"},
-        {{"report.pdf", "report (1).pdf"}, "/elsewhere/report.pdf", "", "report (2).pdf"},
-        {{"archive.tar.gz"}, "archive.tar.gz", "", "archive (1).tar.gz"},
-        {{"README"}, "README", "", "README (1)"},
-        {{".profile"}, ".profile", "", ".profile (1)"},
-        // The dot the web view dropped from the server's name comes back.
-        {{}, "/home/u/Downloads/profile", ".profile", ".profile"},
-        {{".profile"}, "profile", ".profile", ".profile (1)"},
-        {{}, "profile", ".other", "profile"},
+        {{}, "/elsewhere/report.pdf", "report.pdf"},
+        {{"report.pdf"}, "/elsewhere/report.pdf", "report (1).pdf"},
+        {{"report.pdf", "report (1).pdf"}, "/elsewhere/report.pdf", "report (2).pdf"},
+        {{"archive.tar.gz"}, "archive.tar.gz", "archive (1).tar.gz"},
+        {{"README"}, "README", "README (1)"},
+        // Leading dots go, and a dot file of that name is no obstacle.
+        {{".profile"}, ".profile", "profile"},
+        {{"profile"}, "..profile", "profile (1)"},
         // A partial download of the web view's holds its name.
-        {{"report.pdf.wkdownload"}, "report.pdf", "", "report (1).pdf"},
-        {{"report.pdf", "report (1).pdf.wkdownload"}, "report.pdf", "", "report (2).pdf"},
+        {{"report.pdf.wkdownload"}, "report.pdf", "report (1).pdf"},
+        {{"report.pdf", "report (1).pdf.wkdownload"}, "report.pdf", "report (2).pdf"},
         // Only the file name of the proposal counts, never its folder.
-        {{}, "../../escape.txt", "", "escape.txt"},
+        {{}, "../../escape.txt", "escape.txt"},
         // A name that is not UTF-8 is kept while free, and numbered as text.
-        {{}, "caf\xE9.txt", "", "caf\xE9.txt"},
-        {{"caf\xE9.txt"}, "caf\xE9.txt", "", "caf\xEF\xBF\xBD (1).txt"},
+        {{}, "caf\xE9.txt", "caf\xE9.txt"},
+        {{"caf\xE9.txt"}, "caf\xE9.txt", "caf\xEF\xBF\xBD (1).txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.proposed);
         fs::remove_all(m_downloads);
         for (const auto& name : c.present) put(m_downloads / name);
-        auto event = requested(c.proposed, c.sent);
+        auto event = requested(c.proposed);
         ASSERT_TRUE(m_policy.place_download(event));
         EXPECT_EQ(event.destination, (m_downloads / c.stored).string());
+    }
+}
+
+// A frame of another site the application shows stores nothing on its
+// own; the application's pages, and anyone after the user's click, may.
+TEST_F(DownloadPolicyTest, TakesOnlyDownloadsTheUserOrTheApplicationStarted) {
+    struct Case {
+        const char* initiator;
+        bool user_gesture;
+        bool placed;
+        const char* url = "https://127.0.0.1:47443/file";
+    };
+    const Case cases[] = {
+        {"https://app.tessik.test/", false, true},
+        {"https://app.tessik.test:8443/frame?x", false, true},
+        {"https://127.0.0.1:47443/frame.html", false, false},
+        {"https://127.0.0.1:47443/frame.html", true, true},
+        {"http://app.tessik.test/", false, false},
+        {"https://app.tessik.test.evil.test/", false, false},
+        {"", false, false},
+        {"", true, true},
+        {"not a url", false, false},
+        // A blob names the origin that made it.
+        {"", false, true, "blob:https://app.tessik.test/6b1d1c6e"},
+        {"", false, false, "blob:https://127.0.0.1:47443/6b1d1c6e"},
+        {"", false, false, "data:text/plain,alias"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.initiator) + (c.user_gesture ? " with" : " without") + " a gesture, " + c.url);
+        fs::remove_all(m_downloads);
+        auto event = requested(".bash_aliases", c.initiator, c.user_gesture, c.url);
+        EXPECT_EQ(m_policy.place_download(event), c.placed);
+        if (c.placed) {
+            EXPECT_EQ(event.destination, (m_downloads / "bash_aliases").string());
+        } else {
+            EXPECT_EQ(event.destination, ".bash_aliases");
+            EXPECT_FALSE(fs::exists(m_downloads));
+        }
     }
 }
 
@@ -110,7 +148,7 @@ TEST_F(DownloadPolicyTest, AnythingAtTheNameTakesIt) {
 }
 
 TEST_F(DownloadPolicyTest, CancelsWhenThereIsNoUsableName) {
-    const std::string proposals[] = {"", ".", "..", "/tmp/..", "/tmp/dir/", std::string("a\0b", 3)};
+    const std::string proposals[] = {"", ".", "..", "...", "/tmp/..", "/tmp/dir/", std::string("a\0b", 3)};
     for (const auto& proposed : proposals) {
         SCOPED_TRACE(proposed);
         auto event = requested(proposed);
@@ -142,11 +180,19 @@ TEST_F(DownloadPolicyTest, CancelsWhenTheFolderCannotBeMade) {
 
 TEST_F(DownloadPolicyTest, PrefersTheDesktopsFolder) {
     const auto fetched = m_root / "Fetched";
-    DownloadPolicy policy([&] { return std::optional<fs::path>(fetched); });
+    DownloadPolicy policy("app.tessik.test", [&] { return std::optional<fs::path>(fetched); });
     put(fetched / "report.pdf");
     auto event = requested("report.pdf");
     ASSERT_TRUE(policy.place_download(event));
     EXPECT_EQ(event.destination, (fetched / "report (1).pdf").string());
+}
+
+TEST_F(DownloadPolicyTest, TheHomeFolderAsTheDesktopsFolderMeansDownloadsInIt) {
+    DownloadPolicy policy("app.tessik.test", [&] { return std::optional<fs::path>(m_home.string() + "/"); });
+    auto event = requested(".bash_aliases");
+    ASSERT_TRUE(policy.place_download(event));
+    EXPECT_EQ(event.destination, (m_downloads / "bash_aliases").string());
+    EXPECT_TRUE(fs::is_directory(m_downloads));
 }
 
 TEST_F(DownloadPolicyTest, AnswersAFinishedDownloadWithTrueAndChangesNothing) {
@@ -163,6 +209,10 @@ TEST_F(DownloadPolicyTest, AnswersAFinishedDownloadWithTrueAndChangesNothing) {
 
 TEST_F(DownloadPolicyTest, FindsTheFolderThroughHomeOrTheUserDatabase) {
     const fs::path from_database = getpwuid(getuid())->pw_dir;
+    const std::string home = m_home.string();
+    const auto desktop_says = [](fs::path folder) { return [folder] { return std::optional<fs::path>(folder); }; };
+    fs::create_directories(m_root / "real");
+    fs::create_directory_symlink(m_home, m_root / "home-link");
     struct Case {
         const char* why;
         std::optional<std::string> home;
@@ -179,6 +229,15 @@ TEST_F(DownloadPolicyTest, FindsTheFolderThroughHomeOrTheUserDatabase) {
         {"relative desktop folder", "/srv/someone", [] { return std::optional<fs::path>("dl"); },
          fs::path("/srv/someone/Downloads")},
         {"relative HOME", "somewhere", nullptr, std::nullopt},
+        // The home folder itself, however written, counts as no folder:
+        // what xdg-user-dirs-update writes once ~/Downloads is gone.
+        {"desktop names home", home, desktop_says(m_home), m_home / "Downloads"},
+        {"desktop names home/", home, desktop_says(home + "/"), m_home / "Downloads"},
+        {"desktop names home/.", home, desktop_says(home + "/."), m_home / "Downloads"},
+        {"desktop names home//", home, desktop_says(home + "//"), m_home / "Downloads"},
+        {"desktop names home by a link", home, desktop_says(m_root / "home-link"), m_home / "Downloads"},
+        {"desktop names a folder in home", home, desktop_says(m_home / "Fetched"), m_home / "Fetched"},
+        {"desktop names a real folder", home, desktop_says(m_root / "real"), m_root / "real"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

@@ -37,16 +37,33 @@ TEST(WebContentHandlers, CarryTheSettingsToEachHandler) {
                                                                 executor),
     });
 
-    EXPECT_TRUE(handlers.on_navigation("https://app.tessik.test/home"));
-    EXPECT_TRUE(handlers.on_navigation("https://challenges.cloudflare.test/x"));
-    EXPECT_FALSE(handlers.on_navigation("https://other.test/"));
-    EXPECT_FALSE(handlers.on_navigation("not a url"));
-    EXPECT_EQ(handlers.on_new_window("https://app.tessik.test/popup"), shell::NewWindowAnswer::Deny);
+    const auto from_app = [](std::string url) {
+        return shell::NavigationRequest{.url = std::move(url),
+                                        .initiator = "https://app.tessik.test/",
+                                        .top_document = "https://app.tessik.test/home"};
+    };
+    EXPECT_TRUE(handlers.on_navigation(from_app("https://app.tessik.test/home")));
+    EXPECT_TRUE(handlers.on_navigation(from_app("https://challenges.cloudflare.test/x")));
+    EXPECT_FALSE(handlers.on_navigation(from_app("https://other.test/")));
+    EXPECT_FALSE(handlers.on_navigation(from_app("not a url")));
+    EXPECT_EQ(handlers.on_new_window(from_app("https://app.tessik.test/popup")), shell::NewWindowAnswer::Deny);
+    // The application host reaches the hand-off rule: a frame elsewhere is
+    // not the application.
+    EXPECT_FALSE(handlers.on_navigation({.url = "https://other.test/frame",
+                                         .initiator = "https://challenges.cloudflare.test/",
+                                         .top_document = "https://app.tessik.test/home"}));
     EXPECT_EQ(handed_off, (std::vector<std::string>{"https://other.test/", "https://app.tessik.test/popup"}));
+
+    shell::DownloadEvent refused{.kind = shell::DownloadEvent::Kind::Requested,
+                                 .url = "https://challenges.cloudflare.test/r",
+                                 .suggested_file_name = "r.pdf",
+                                 .initiator = "https://challenges.cloudflare.test/"};
+    EXPECT_FALSE(handlers.on_download(refused)) << "the application host reaches the download rule";
 
     shell::DownloadEvent event{.kind = shell::DownloadEvent::Kind::Requested,
                                .url = "https://app.tessik.test/r",
-                               .suggested_file_name = "r.pdf"};
+                               .suggested_file_name = "r.pdf",
+                               .initiator = "https://app.tessik.test/"};
     EXPECT_TRUE(handlers.on_download(event));
     EXPECT_EQ(event.destination, (folder / "r.pdf").string());
     EXPECT_TRUE(notifier->posted.empty()) << "nothing is told before the download ends";
