@@ -174,10 +174,6 @@ struct DownloadEvent {
     // Requested: the file name the web view suggests for the server's
     // response, a name without a folder.
     std::string suggested_file_name;
-    // Requested: the file name the response gives (its Content-Disposition,
-    // else the last segment of its address) before the web view tidied it
-    // up for its suggestion; empty when there is none.
-    std::string sent_file_name;
     // Requested: whether the navigation that became the download followed
     // a user's click or key press, and the document that started it, as
     // for NavigationRequest (empty when unknown).

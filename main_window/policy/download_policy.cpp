@@ -37,15 +37,17 @@ Occupancy occupancy(const fs::path& candidate) {
 }  // namespace
 
 DownloadPolicy::DownloadPolicy(std::string application_host, DesktopDownloadsFolder desktop_folder)
-    : m_application_host(std::move(application_host)), m_desktop_folder(std::move(desktop_folder)) {}
+    : m_application_host(std::move(application_host)),
+      m_desktop_folder(std::move(desktop_folder)),
+      m_refusals(std::make_shared<base::RateLimitedLog>(
+          [](const std::string& line) { base::program_log().write(base::LogLevel::Warning, line); })) {}
 
 bool DownloadPolicy::place_download(shell::DownloadEvent& event) const {
     if (event.kind == shell::DownloadEvent::Kind::Finished) return true;
     // A frame of another site the application shows could otherwise store
     // files on its own, under names of its choosing.
     if (!download_is_the_users_or_the_applications(event, m_application_host)) {
-        base::program_log().write(base::LogLevel::Warning,
-                                  "refused a download that a frame of another site started without a user's action");
+        m_refusals->write("refused a download that a frame of another site started without a user's action");
         return false;
     }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "base/log.h"
 
 #include "shell/shell.h"
 #include "main_window/policy/downloads_folder.h"
@@ -19,12 +22,15 @@ public:
     // cancel, the destination left as it was, when no folder or no usable
     // name can be found, or when a document of another site started the
     // download without a user's click or key press (logged, one line per
-    // download). Finished: answers true.
+    // download, while a page asking again and again cannot flood the log).
+    // Finished: answers true.
     bool place_download(shell::DownloadEvent& event) const;
 
 private:
     std::string m_application_host;
     DesktopDownloadsFolder m_desktop_folder;
+    // Shared by the copies the web view's handlers hold.
+    std::shared_ptr<base::RateLimitedLog> m_refusals;
 };
 
 }  // namespace tessik::main_window

@@ -5,7 +5,6 @@
 #include "shell/glib/glib_ptr.h"
 #include "shell/glib/guarded.h"
 #include "shell/gtk/gtk_backend.h"
-#include "shell/sent_file_name.h"
 
 namespace tessik::shell::gtk {
 
@@ -27,32 +26,12 @@ struct DownloadContext {
 };
 using SharedContext = std::shared_ptr<DownloadContext>;
 
-std::string sent_file_name_of(WebKitDownload* download) {
-    WebKitURIResponse* response = webkit_download_get_response(download);
-    if (!response) return {};
-    // The Content-Disposition's name, read as WebKit reads it.
-    std::string disposition_name;
-    GHashTable* parameters = nullptr;
-    SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
-    if (headers && soup_message_headers_get_content_disposition(headers, nullptr, &parameters)) {
-        const glib::OwnedBy<GHashTable, g_hash_table_destroy> owned{parameters};
-        const auto* name = static_cast<const char*>(g_hash_table_lookup(parameters, "filename"));
-        disposition_name = name ? name : "";
-    }
-    std::optional<std::string> path;
-    const char* uri = webkit_uri_response_get_uri(response);
-    const glib::OwnedBy<GUri, g_uri_unref> address{uri ? g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr) : nullptr};
-    if (address) path = g_uri_get_path(address.get());
-    return sent_file_name(disposition_name, path ? std::optional<std::string_view>(*path) : std::nullopt);
-}
-
 // false when the download is not to go anywhere.
 bool place_download(WebKitDownload* download, const char* suggested, DownloadContext& context) {
     DownloadEvent event;
     event.kind = DownloadEvent::Kind::Requested;
     event.url = context.url;
     event.suggested_file_name = suggested ? suggested : "";
-    event.sent_file_name = sent_file_name_of(download);
     event.user_gesture = context.user_gesture;
     event.initiator = context.initiator;
     if (!context.handler(event)) return false;
