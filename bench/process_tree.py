@@ -39,10 +39,37 @@ def descendants(root):
     return tree
 
 
+# Chromium's processes by the kind their --type names; a utility process by
+# the service it runs, where that is the network.
+CHROMIUM_KINDS = {"renderer": "renderer", "gpu-process": "gpu", "utility": "utility", "zygote": "zygote",
+                  "crashpad-handler": "crashpad"}
+
+
+def _chromium_kind(arguments):
+    """The kind of a Chromium process, or None for another program."""
+    options = dict(argument[2:].split("=", 1) for argument in arguments
+                   if argument.startswith("--") and "=" in argument)
+    if "type" not in options:
+        return None
+    if options.get("utility-sub-type", "").startswith("network."):
+        return "network"
+    return CHROMIUM_KINDS.get(options["type"], options["type"])
+
+
 def _name(pid):
+    arguments = [argument for argument in Path(f"/proc/{pid}/cmdline").read_bytes().decode(errors="replace")
+                 .split("\0") if argument] or [""]
+    # Chromium rewrites its command line into one string, its arguments
+    # joined by spaces (and NULs after): read by kind, not by that line.
+    if len(arguments) == 1 and " --" in arguments[0]:
+        arguments = arguments[0].split(" ")
+    kind = _chromium_kind(arguments)
+    if kind:
+        return kind
     # comm is cut at 15 characters; the program's path is not.
-    program = Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0", 1)[0].decode(errors="replace")
-    base = program.rsplit("/", 1)[-1] or Path(f"/proc/{pid}/comm").read_text().strip()
+    base = arguments[0].rsplit("/", 1)[-1] or Path(f"/proc/{pid}/comm").read_text().strip()
+    if base in ("chromium", "chrome"):
+        return "ui"
     return SHORT_NAMES.get(base, base)
 
 

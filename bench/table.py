@@ -118,6 +118,13 @@ def bridge_rows():
         rows.append((f"bridge {row['path']}", f"invoke {case}", f"{1000 / row['per_second']:.3f} ms/call",
                      f"fetch floor {floor_ms:.3f} ms/call", f"{row['mean_ratio']:.2f}x",
                      f"mean of {row['count']} calls; p50 {row['p50']:.2f} ms ({p50} floor), p99 {row['p99']:.2f} ms"))
+        # The small call takes the routed request: its typical call, beside
+        # the mean above, in the unit it is worth reading in.
+        if row["path"] == "scheme" and case == "json" and row["p50_ratio"]:
+            floor_p50 = row["p50"] / row["p50_ratio"]
+            rows.append(("bridge scheme", "invoke json p50 (routed)", f"{row['p50'] * 1000:.0f} µs",
+                         f"fetch floor p50 {floor_p50 * 1000:.0f} µs", f"{row['p50_ratio']:.2f}x",
+                         f"median of {row['count']} calls"))
     return rows
 
 
