@@ -795,10 +795,17 @@ class StatusNotifierWatcher:
             self.close()
             raise AssertionError(f"the stand-in status area did not take its bus name: {line!r}")
 
-    def registrations(self):
+    def _entries(self):
         if not self.log.exists():
             return []
         return [json.loads(line) for line in self.log.read_text().splitlines()]
+
+    def registrations(self):
+        return [entry for entry in self._entries() if "service" in entry]
+
+    def signals(self, name):
+        """The arguments of each signal of that name the items sent, in order."""
+        return [entry["args"] for entry in self._entries() if entry.get("signal") == name]
 
     def wait_registration(self, timeout=60):
         """The first item's registration, once it is there."""

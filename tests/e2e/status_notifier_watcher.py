@@ -2,8 +2,9 @@
 
     status_notifier_watcher.py watch LOG
         owns org.kde.StatusNotifierWatcher, writes each item registration to
-        LOG as one JSON line {"service": ..., "sender": ...} and prints
-        "ready" once the name is its own.
+        LOG as one JSON line {"service": ..., "sender": ...}, and each
+        signal a registered item sends as {"signal": ..., "args": [...]};
+        prints "ready" once the name is its own.
     status_notifier_watcher.py ask BUS_NAME QUESTION [ARGUMENT]
         asks the item on BUS_NAME as a host would and prints the answer as
         JSON: "properties" (the item's properties, each pixmap as
@@ -45,7 +46,14 @@ def watch(log_path):
             items.append(sender + service if service.startswith("/") else service)
             with open(log_path, "a") as log:
                 log.write(json.dumps({"service": service, "sender": sender}) + "\n")
+            # What a host listens to, to know when to read the item again.
+            connection.signal_subscribe(sender, ITEM, None, service if service.startswith("/") else None, None,
+                                        Gio.DBusSignalFlags.NONE, on_signal)
         invocation.return_value(None)
+
+    def on_signal(connection, sender, path, interface_name, signal, parameters):
+        with open(log_path, "a") as log:
+            log.write(json.dumps({"signal": signal, "args": parameters.unpack()}) + "\n")
 
     def on_property(connection, sender, path, interface_name, name):
         if name == "RegisteredStatusNotifierItems":

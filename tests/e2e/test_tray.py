@@ -73,6 +73,9 @@ class Tray(EndToEnd):
         watcher.ask(item, "activate")
         self.desktop.wait_window()
         self.wait_status(watcher, item, "Active")
+        # The host heard of each change, as it must to draw it.
+        self.wait_until(lambda: len(watcher.signals("NewStatus")) >= 2, "two NewStatus signals")
+        self.assertEqual(watcher.signals("NewStatus"), [["NeedsAttention"], ["Active"]])
 
         self.close_window()
         watcher.ask(item, "click", "1")
