@@ -2,9 +2,10 @@
 the test's own on the private session bus, and the one notice on a desktop
 that has none."""
 import json
+import subprocess
 import unittest
 
-from harness import HERE, IDENTIFIER, EndToEnd, NotificationDaemon, StatusNotifierWatcher
+from harness import HERE, IDENTIFIER, EndToEnd, NotificationDaemon, StatusNotifierWatcher, stop_process
 
 ICON = HERE.parent.parent / "icons" / "32x32.rgba"
 
@@ -88,6 +89,32 @@ class Tray(EndToEnd):
 
         watcher.ask(item, "click", "2")
         self.assertEqual(app.wait(timeout=30), 0)
+
+    def test_a_notification_behind_another_window_marks_the_window_urgent_until_it_is_focused(self):
+        watcher = self.watcher()
+        app, _ = self.start_and_load(scenario="notifications.html")
+        item = watcher.wait_registration()["sender"]
+        window = self.desktop.wait_window()
+        urgent = lambda: "_NET_WM_STATE_DEMANDS_ATTENTION" in self.desktop.run(
+            "xprop", "-id", window, "_NET_WM_STATE").stdout
+        # Another program's window takes the focus.
+        other = subprocess.Popen(["xmessage", "-name", "Other", "-title", "Other", "in front"], env=self.desktop.env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(stop_process, other)
+        other_window = self.desktop.wait_window("Other")
+        self.desktop.run("xdotool", "windowactivate", "--sync", other_window, check=False)
+        self.wait_until(lambda: self.desktop.run("xdotool", "getactivewindow").stdout.strip() == other_window,
+                        "the other window active")
+        self.assertFalse(urgent())
+
+        self.notify("Behind")
+        self.wait_until(urgent, "the window marked urgent", timeout=30)
+        self.wait_status(watcher, item, "NeedsAttention")
+
+        self.desktop.run("xdotool", "windowactivate", "--sync", window, check=False)
+        self.wait_until(lambda: not urgent(), "the mark taken down", timeout=30)
+        self.wait_status(watcher, item, "Active")
+        self.assertEqual(app.terminate(), 0)
 
     def test_a_status_area_that_comes_later_gets_the_item_again_and_again(self):
         app, _ = self.start_and_load(scenario="notifications.html")
