@@ -740,8 +740,8 @@ class FileManagerRecorder:
 
 class SilentService:
     """A desktop service on the private session bus that never answers:
-    "notifications" (it answers only the capability questions) or
-    "file-manager". Records every call as {"method": ..., "args": [...]}."""
+    "notifications" (it answers only the capability questions),
+    "file-manager" or "status-watcher". Records every call as {"method": ..., "args": [...]}."""
 
     def __init__(self, desktop, kind, timeout=30):
         self.log = desktop.home / f"silent-{kind}.log"

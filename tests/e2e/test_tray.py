@@ -5,7 +5,8 @@ import json
 import subprocess
 import unittest
 
-from harness import HERE, IDENTIFIER, EndToEnd, NotificationDaemon, StatusNotifierWatcher, stop_process
+from harness import (HERE, IDENTIFIER, EndToEnd, NotificationDaemon, SilentService, StatusNotifierWatcher,
+                     stop_process)
 
 ICON = HERE.parent.parent / "icons" / "32x32.rgba"
 
@@ -114,6 +115,22 @@ class Tray(EndToEnd):
         self.desktop.run("xdotool", "windowactivate", "--sync", window, check=False)
         self.wait_until(lambda: not urgent(), "the mark taken down", timeout=30)
         self.wait_status(watcher, item, "Active")
+        self.assertEqual(app.terminate(), 0)
+
+    def test_a_status_area_that_never_answers_holds_nothing_up_and_counts_as_none(self):
+        silent = SilentService(self.desktop, "status-watcher")
+        self.addCleanup(silent.close)
+        self.desktop.env["TESSIK_TEST_BUS_TIMEOUT_MS"] = "120000"
+        app, _ = self.start_and_load(scenario="notifications.html")
+        silent.wait_calls("RegisterStatusNotifierItem", 1)
+        # The registration still hangs (the program gives up after two
+        # minutes here): closing the window is handled at once, and no panel has
+        # said it shows the item, so the user hears how to get it back.
+        self.close_window()
+        self.daemon.wait_displayed(1)
+        self.daemon.close_all()
+        self.daemon.wait_displayed(0)
+        self.assertEqual([shown["summary"] for shown in self.daemon.history()], ["Tessik is still running"])
         self.assertEqual(app.terminate(), 0)
 
     def test_a_status_area_that_comes_later_gets_the_item_again_and_again(self):
