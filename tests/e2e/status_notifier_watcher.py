@@ -10,7 +10,8 @@
         JSON: "properties" (the item's properties, each pixmap as
         [width, height, hex of its bytes]), "layout" (the menu's entries as
         [id, label]), "activate" (a left click on the item), "click" ID (the
-        menu entry chosen).
+        menu entry chosen), "event" ID NAME (any other menu event, such as
+        "hovered").
 
 Run by the system's python3 when the tests' interpreter lacks GObject
 introspection.
@@ -83,7 +84,7 @@ def call(bus, name, path, interface, method, parameters, reply_type=None):
                          Gio.DBusCallFlags.NONE, TIMEOUT_MS, None)
 
 
-def ask(name, question, argument=None):
+def ask(name, question, argument=None, *more):
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     if question == "properties":
         reply = call(bus, name, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "GetAll",
@@ -102,9 +103,10 @@ def ask(name, question, argument=None):
     if question == "activate":
         call(bus, name, "/StatusNotifierItem", ITEM, "Activate", GLib.Variant("(ii)", (0, 0)))
         return None
-    if question == "click":
+    if question in ("click", "event"):
+        event = "clicked" if question == "click" else more[0]
         call(bus, name, "/MenuBar", MENU, "Event",
-             GLib.Variant("(isvu)", (int(argument), "clicked", GLib.Variant("s", ""), 0)))
+             GLib.Variant("(isvu)", (int(argument), event, GLib.Variant("s", ""), 0)))
         return None
     raise SystemExit(f"unknown question {question}")
 

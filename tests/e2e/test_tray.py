@@ -138,7 +138,14 @@ class Tray(EndToEnd):
         for panel in range(2):
             watcher = self.watcher()
             registration = watcher.wait_registration()
-            self.assertEqual(watcher.ask(registration["sender"], "properties")["Id"], IDENTIFIER)
+            item = registration["sender"]
+            self.assertEqual(watcher.ask(item, "properties")["Id"], IDENTIFIER)
+            # What a panel sends besides a choice changes nothing: a hover
+            # over Quit, an entry the menu does not have.
+            watcher.ask(item, "event", "2", "hovered")
+            with self.assertRaises(AssertionError):
+                watcher.ask(item, "click", "99")
+            self.assertEqual(watcher.ask(item, "layout")["entries"], [[1, "Show Tessik"], [2, "Quit Tessik"]])
             # The panel restarts.
             watcher.close()
         self.assertTrue(app.alive())
