@@ -74,22 +74,7 @@ int Application::run() {
 
     auto grant = build_values_and_grant();
     if (!grant) return kBuildDefectStatus;
-    // Every notification the plugins post may call for the user; the
-    // program's own notice about running on does not.
-    m_attention = std::make_shared<Attention>(m_shell, m_desktop.status_item);
-    auto notifier = m_desktop.access.notifier;
-    if (notifier) m_desktop.access.notifier = std::make_shared<AttentionNotifier>(notifier, m_shell, m_attention);
-    {
-        const BuiltinConfig& config = m_values->config();
-        auto folder = shell::config_folder(m_platform, config.identifier);
-        // The end-to-end tests count notifications and list the
-        // configuration folder; only those about the notice want it.
-        const bool silenced = developer_number("TESSIK_TEST_BACKGROUND_NOTICE", 0, 1) == 0L;
-        m_background_notice.emplace(BackgroundNotice::Settings{
-            notifier, m_desktop.status_item,
-            folder && !silenced ? std::optional(background_notice_marker(*folder)) : std::nullopt,
-            config.product_name});
-    }
+    prepare_tray();
     if (auto status = build(); !status) return fatal("error while building Tessik: " + status.error().message, 1);
     // The message handler must be known before the setup step makes the window.
     install_bridge(*key, std::move(*grant));
@@ -193,6 +178,23 @@ void Application::on_run_event(const shell::RunEvent& event) {
     for (auto& plugin : m_plugins.plugins()) {
         if (plugin.on_run_event) plugin.on_run_event(event);
     }
+}
+
+void Application::prepare_tray() {
+    // Every notification the plugins post may call for the user; the
+    // program's own notice about running on does not.
+    m_attention = std::make_shared<Attention>(m_shell, m_desktop.status_item);
+    auto notifier = m_desktop.access.notifier;
+    if (notifier) m_desktop.access.notifier = std::make_shared<AttentionNotifier>(notifier, m_shell, m_attention);
+    const BuiltinConfig& config = m_values->config();
+    auto folder = shell::config_folder(m_platform, config.identifier);
+    // The end-to-end tests count notifications and list the configuration
+    // folder; only those about the notice want it.
+    const bool silenced = developer_number("TESSIK_TEST_BACKGROUND_NOTICE", 0, 1) == 0L;
+    std::optional<std::filesystem::path> marker;
+    if (folder && !silenced) marker = background_notice_marker(*folder);
+    m_background_notice.emplace(
+        BackgroundNotice::Settings{notifier, m_desktop.status_item, std::move(marker), config.product_name});
 }
 
 void Application::start_status_item() {

@@ -96,6 +96,9 @@ private:
     // policies and the page's scripts.
     Status setup_main_window();
     void on_run_event(const shell::RunEvent& event);
+    // The call for the user that notifications make, and the notice given
+    // where there is no status area; before the plugins get the notifier.
+    void prepare_tray();
     // Puts the item in the status area, once the loop runs.
     void start_status_item();
     // The user asked for the window: from a second launch or the status item.
