@@ -6,9 +6,11 @@
 
 #include "app/app_menu.h"
 #include "app/bridge_wiring.h"
+#include "app/developer_settings.h"
 #include "app/invoke_key.h"
 #include "app/plugins.h"
 #include "app/startup.h"
+#include "shell/config_folder.h"
 #include "base/log.h"
 #include "bridge/events/window_events.h"
 #include "bridge/ipc_host.h"
@@ -72,6 +74,7 @@ int Application::run() {
 
     auto grant = build_values_and_grant();
     if (!grant) return kBuildDefectStatus;
+    prepare_tray();
     if (auto status = build(); !status) return fatal("error while building Tessik: " + status.error().message, 1);
     // The message handler must be known before the setup step makes the window.
     install_bridge(*key, std::move(*grant));
@@ -104,6 +107,12 @@ Status Application::build() {
         if (plugin.on_window_created) m_shell.add_window_created_hook(plugin.on_window_created);
     }
     m_shell.add_window_event_listener(hide_instead_of_closing);
+    m_shell.add_window_event_listener([this](shell::Window& window, shell::WindowEvent& event) {
+        m_attention->on_window_event(window, event);
+        if (event.kind == shell::WindowEventKind::CloseRequested && window.label() == "main") {
+            m_background_notice->window_hidden(m_shell.executor());
+        }
+    });
     const auto& package = m_values->package();
     const BuiltinConfig& config = m_values->config();
     m_site_permissions = main_window::make_site_permissions(m_platform, config.start_url, config.identifier);
@@ -161,13 +170,43 @@ void Application::on_run_event(const shell::RunEvent& event) {
             fatal("Failed to setup app: " + status.error().message, 1);
             return;
         }
+        start_status_item();
     } else if (event.kind == Kind::Reactivated) {
-        bring_back_main_window(m_shell);
+        show_main_window();
     }
     // Exit requests pass through untouched: nothing here refuses them.
     for (auto& plugin : m_plugins.plugins()) {
         if (plugin.on_run_event) plugin.on_run_event(event);
     }
+}
+
+void Application::prepare_tray() {
+    // Every notification the plugins post may call for the user; the
+    // program's own notice about running on does not.
+    m_attention = std::make_shared<Attention>(m_shell, m_desktop.status_item);
+    auto notifier = m_desktop.access.notifier;
+    if (notifier) m_desktop.access.notifier = std::make_shared<AttentionNotifier>(notifier, m_shell, m_attention);
+    const BuiltinConfig& config = m_values->config();
+    auto folder = shell::config_folder(m_platform, config.identifier);
+    // The end-to-end tests count notifications and list the configuration
+    // folder; only those about the notice want it.
+    const bool silenced = developer_number("TESSIK_TEST_BACKGROUND_NOTICE", 0, 1) == 0L;
+    std::optional<std::filesystem::path> marker;
+    if (folder && !silenced) marker = background_notice_marker(*folder);
+    m_background_notice.emplace(
+        BackgroundNotice::Settings{notifier, m_desktop.status_item, std::move(marker), config.product_name});
+}
+
+void Application::start_status_item() {
+    if (!m_desktop.status_item) return;
+    const BuiltinConfig& config = m_values->config();
+    m_desktop.status_item->start(tray_item_content(m_shell, config.identifier, config.product_name, m_desktop.icon,
+                                                [this] { show_main_window(); }));
+}
+
+void Application::show_main_window() {
+    bring_back_main_window(m_shell);
+    m_attention->clear();
 }
 
 int Application::fatal(const std::string& message, int exit_status) {

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "app/builtin_config.h"
+#include "app/tray.h"
 #include "bridge/plugin.h"
 #include "bridge/page_documents.h"
 #include "bridge/plugin_context.h"
 #include "permissions/permission_grant.h"
 #include "shell/platform.h"
 #include "shell/shell.h"
+#include "shell/status_item.h"
 #include "main_window/policy/web_content_policy.h"
 #include "main_window/site_permissions/site_permission_policy.h"
 
@@ -56,6 +58,10 @@ struct DesktopServices {
     main_window::DesktopDownloadsFolder downloads_folder;
     // The web-view engine, answered to the page's shell-version query.
     std::string engine_version;
+    // The item in the desktop's status area; nothing where there is none.
+    std::shared_ptr<shell::StatusItem> status_item;
+    // The program's icon, for the status item.
+    shell::RgbaImage icon;
 };
 
 struct StartupHooks {
@@ -90,6 +96,13 @@ private:
     // policies and the page's scripts.
     Status setup_main_window();
     void on_run_event(const shell::RunEvent& event);
+    // The call for the user that notifications make, and the notice given
+    // where there is no status area; before the plugins get the notifier.
+    void prepare_tray();
+    // Puts the item in the status area, once the loop runs.
+    void start_status_item();
+    // The user asked for the window: from a second launch or the status item.
+    void show_main_window();
     int fatal(const std::string& message, int exit_status);
 
     shell::Shell& m_shell;
@@ -112,6 +125,8 @@ private:
     main_window::SitePermissions m_site_permissions;
     // Developer builds: the switch behind the test plugin's blocked scheme.
     std::shared_ptr<std::atomic<bool>> m_scheme_blocked = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<Attention> m_attention;
+    std::optional<BackgroundNotice> m_background_notice;
 };
 
 // Closing a window hides it; the program runs on until Quit.

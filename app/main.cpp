@@ -13,6 +13,7 @@
 #include "shell/gio/dbus_notifier.h"
 #include "shell/gio/gio_relauncher.h"
 #include "shell/gio/main_context.h"
+#include "shell/gio/status_notifier_item.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/user_dirs.h"
 #include "web/url.h"
@@ -94,6 +95,9 @@ int main(int argc, char** argv) {
     desktop.access = desktop_access(settings);
     desktop.downloads_folder = tessik::shell::user_download_dir;
     desktop.engine_version = tessik::shell::gtk::engine_version();
+    desktop.status_item = std::make_shared<tessik::shell::gio::StatusNotifierItem>(bus_call_timeout());
+    desktop.icon = {32, 32, {tessik::app::embedded::default_window_icon,
+                             tessik::app::embedded::default_window_icon + tessik::app::embedded::default_window_icon_size}};
     int code = tessik::app::run_program(*shell, platform, settings, std::move(desktop));
     // A thread still waiting for the main loop (a notification on its way)
     // gives up now instead of holding the exit.

@@ -275,6 +275,9 @@ public:
     virtual Status show() = 0;
     virtual Status hide() = 0;
     virtual Status set_focus() = 0;
+    // Marks the window as wanting the user (the window system's urgency
+    // hint), or takes the mark off.
+    virtual Status request_attention(bool wanted) = 0;
     virtual Status minimize() = 0;
     virtual Status unminimize() = 0;
     virtual Status maximize() = 0;

@@ -8,6 +8,7 @@
 #include "app/plugins.h"
 #include "app/startup.h"
 #include "services/process/process_plugin.h"
+#include "shell/fake/fake_desktop.h"
 #include "shell/fake/fake_shell.h"
 
 namespace tessik::app {
@@ -223,6 +224,31 @@ TEST(Startup, ReactivationBringsTheHiddenWindowBack) {
     EXPECT_TRUE(window->state.visible);
     EXPECT_FALSE(window->state.minimized);
     EXPECT_TRUE(window->state.focused);
+}
+
+TEST(Startup, TheStatusItemComesWithTheWindowAndItsMenuShowsAndQuits) {
+    shell::fake::FakeShell shell({"tessik"});
+    Recorder recorder;
+    DesktopServices desktop;
+    auto item = std::make_shared<shell::fake::FakeStatusItem>();
+    desktop.status_item = item;
+    desktop.icon = {1, 1, {1, 2, 3, 4}};
+    shell.while_running = [&item](shell::fake::FakeShell& running) {
+        ASSERT_TRUE(item->started);
+        EXPECT_EQ(item->started->id, "com.example.tessik");
+        EXPECT_EQ(item->started->icon.rgba, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+        ASSERT_EQ(item->started->menu.size(), 2u);
+        auto* window = running.window("main");
+        ASSERT_NE(window, nullptr);
+        window->state.visible = false;
+        window->state.focused = false;
+        item->started->menu[0].on_choose();
+        EXPECT_TRUE(window->state.visible);
+        EXPECT_TRUE(window->state.focused);
+        item->started->menu[1].on_choose();
+    };
+    EXPECT_EQ(run_program(shell, shell::Platform::Linux, test_settings(), std::move(desktop), recorder.hooks()), 0);
+    EXPECT_EQ(shell.exit_code, 0);
 }
 
 // Starts nothing; notes whether the window-state file was on disk by then.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/desktop.h"
+#include "shell/status_item.h"
 
 namespace tessik::shell::fake {
 
@@ -45,6 +46,19 @@ public:
     std::vector<Posted> posted;
     std::vector<std::string> removed;
     std::optional<Error> failure;
+};
+
+// An item a test shows or hides as a status area would.
+class FakeStatusItem final : public StatusItem {
+public:
+    void start(StatusItemContent content) override { started = std::move(content); }
+    bool shown() const override { return hosted; }
+    void set_attention(bool wanted) override { attention = wanted; }
+
+    std::optional<StatusItemContent> started;
+    // Whether a status area has the item.
+    bool hosted = false;
+    bool attention = false;
 };
 
 class FakeFileManager final : public FileManager {

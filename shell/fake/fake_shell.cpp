@@ -200,6 +200,12 @@ Status FakeWindow::set_focus() {
     return status;
 }
 
+Status FakeWindow::request_attention(bool wanted) {
+    auto status = record("request_attention");
+    if (status) state.wants_attention = wanted;
+    return status;
+}
+
 Status FakeWindow::minimize() {
     auto status = record("minimize");
     if (status && !answers_later) state.minimized = true;

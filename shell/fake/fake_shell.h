@@ -68,6 +68,8 @@ struct FakeWindowState {
     bool resizable = true;
     bool visible = true;
     bool focused = false;
+    // The urgency hint.
+    bool wants_attention = false;
     bool closable = true;
     bool enabled = true;
     bool always_on_top = false;
@@ -104,6 +106,7 @@ public:
     Status show() override;
     Status hide() override;
     Status set_focus() override;
+    Status request_attention(bool wanted) override;
     Status minimize() override;
     Status unminimize() override;
     Status maximize() override;

@@ -51,6 +51,7 @@ public:
     Status show() override;
     Status hide() override;
     Status set_focus() override;
+    Status request_attention(bool wanted) override;
     Status minimize() override;
     Status unminimize() override;
     Status maximize() override;

@@ -197,6 +197,11 @@ Status GtkWindowImpl::set_focus() {
     return {};
 }
 
+Status GtkWindowImpl::request_attention(bool wanted) {
+    gtk_window_set_urgency_hint(m_window, wanted);
+    return {};
+}
+
 Status GtkWindowImpl::minimize() {
     gtk_window_iconify(m_window);
     return {};

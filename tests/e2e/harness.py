@@ -177,6 +177,10 @@ class Desktop:
             "XDG_CACHE_HOME": str(self.home / ".cache"),
             "XDG_RUNTIME_DIR": str(self.home / "runtime"),
             "NO_AT_BRIDGE": "1",
+            # No desktop here has a status area: the program's one notice
+            # about running on would land among the notifications and
+            # files other tests count. test_tray takes this away.
+            "TESSIK_TEST_BACKGROUND_NOTICE": "0",
             "GDK_BACKEND": "x11",
             # Xvfb has no GPU; software rendering keeps the web process alive.
             "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
@@ -736,8 +740,8 @@ class FileManagerRecorder:
 
 class SilentService:
     """A desktop service on the private session bus that never answers:
-    "notifications" (it answers only the capability questions) or
-    "file-manager". Records every call as {"method": ..., "args": [...]}."""
+    "notifications" (it answers only the capability questions),
+    "file-manager" or "status-watcher". Records every call as {"method": ..., "args": [...]}."""
 
     def __init__(self, desktop, kind, timeout=30):
         self.log = desktop.home / f"silent-{kind}.log"
@@ -770,3 +774,58 @@ class SilentService:
             stop_process(self.process)
         self.process.stdout.close()
 
+
+
+class StatusNotifierWatcher:
+    """A panel's status area on the private session bus: it owns
+    org.kde.StatusNotifierWatcher and records each item that registers;
+    ask() talks to a registered item as the panel would."""
+
+    SCRIPT = HERE / "status_notifier_watcher.py"
+
+    def __init__(self, desktop, timeout=30):
+        self.desktop = desktop
+        self.log = desktop.home / f"watcher-{time.monotonic_ns()}.log"
+        self.process = subprocess.Popen(
+            [_python_with_gi(), str(self.SCRIPT), "watch", str(self.log)],
+            env=desktop.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        ready, _, _ = select.select([self.process.stdout], [], [], timeout)
+        line = self.process.stdout.readline().strip() if ready else ""
+        if line != "ready":
+            self.close()
+            raise AssertionError(f"the stand-in status area did not take its bus name: {line!r}")
+
+    def _entries(self):
+        if not self.log.exists():
+            return []
+        return [json.loads(line) for line in self.log.read_text().splitlines()]
+
+    def registrations(self):
+        return [entry for entry in self._entries() if "service" in entry]
+
+    def signals(self, name):
+        """The arguments of each signal of that name the items sent, in order."""
+        return [entry["args"] for entry in self._entries() if entry.get("signal") == name]
+
+    def wait_registration(self, timeout=60):
+        """The first item's registration, once it is there."""
+        deadline = time.monotonic() + timeout
+        while not self.registrations():
+            if time.monotonic() > deadline:
+                raise AssertionError(f"no item registered within {timeout}s")
+            time.sleep(0.1)
+        return self.registrations()[0]
+
+    def ask(self, bus_name, question, *arguments):
+        """The item's answer to question, as status_notifier_watcher.py
+        describes."""
+        asked = subprocess.run([_python_with_gi(), str(self.SCRIPT), "ask", bus_name, question, *arguments],
+                               env=self.desktop.env, capture_output=True, text=True, timeout=60)
+        if asked.returncode != 0:
+            raise AssertionError(f"asking the item {question} failed: {asked.stderr}")
+        return json.loads(asked.stdout)
+
+    def close(self):
+        if self.process.poll() is None:
+            stop_process(self.process)
+        self.process.stdout.close()

@@ -2,7 +2,9 @@
 the ones that matter, as a hung program would: "notifications" owns
 org.freedesktop.Notifications, answers GetCapabilities and
 GetServerInformation and holds every Notify and CloseNotification;
-"file-manager" owns org.freedesktop.FileManager1 and holds every call. Each
+"file-manager" owns org.freedesktop.FileManager1 and holds every call;
+"status-watcher" owns org.kde.StatusNotifierWatcher and holds every
+registration. Each
 call is written to the log file named on the command line (one JSON line:
 method and arguments) as it arrives. It prints "ready" once the name is its
 own.
@@ -37,6 +39,11 @@ SERVICES = {
   <method name="ShowFolders"><arg type="as" direction="in"/><arg type="s" direction="in"/></method>
   <method name="ShowItems"><arg type="as" direction="in"/><arg type="s" direction="in"/></method>
   <method name="ShowItemProperties"><arg type="as" direction="in"/><arg type="s" direction="in"/></method>
+</interface></node>"""),
+    "status-watcher": ("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", """
+<node><interface name="org.kde.StatusNotifierWatcher">
+  <method name="RegisterStatusNotifierItem"><arg type="s" direction="in"/></method>
+  <method name="RegisterStatusNotifierHost"><arg type="s" direction="in"/></method>
 </interface></node>"""),
 }
 

@@ -53,6 +53,9 @@ public:
     Status show() override { return changed("show", m_target.show()); }
     Status hide() override { return changed("hide", m_target.hide()); }
     Status set_focus() override { return changed("set_focus", m_target.set_focus()); }
+    Status request_attention(bool wanted) override {
+        return changed("request_attention", m_target.request_attention(wanted));
+    }
     Status minimize() override { return changed("minimize", m_target.minimize()); }
     Status unminimize() override { return changed("unminimize", m_target.unminimize()); }
     Status maximize() override { return changed("maximize", m_target.maximize()); }
