@@ -168,6 +168,9 @@ void Application::on_run_event(const shell::RunEvent& event) {
     for (auto& plugin : m_plugins.plugins()) {
         if (plugin.on_run_event) plugin.on_run_event(event);
     }
+    // A link opened from the desktop (a sign-in's way back, say) is meant
+    // to be seen: the page has its URLs first, then the window comes back.
+    if (event.kind == Kind::UrlsOpened && event.while_running) bring_back_main_window(m_shell);
 }
 
 int Application::fatal(const std::string& message, int exit_status) {

@@ -422,6 +422,10 @@ struct RunEvent {
     };
     Kind kind = Kind::Ready;
     std::vector<std::string> urls;
+    // UrlsOpened: the batch came with a launch while the program already
+    // ran, which is a reactivation as well; false for the URLs of this
+    // process's own start.
+    bool while_running = false;
     int exit_code = 0;
 };
 using RunEventHandler = std::function<void(const RunEvent&)>;
