@@ -261,6 +261,8 @@ public:
     virtual const std::string& label() const = 0;
 
     virtual Expected<PhysicalSize> inner_size() const = 0;
+    // While the window is hidden: where it stood when it was last shown, or
+    // where it was moved to since; it shows there again.
     virtual Expected<PhysicalPosition> outer_position() const = 0;
     virtual Expected<double> scale_factor() const = 0;
     virtual Expected<bool> is_maximized() const = 0;
