@@ -178,6 +178,9 @@ void Application::on_run_event(const shell::RunEvent& event) {
     for (auto& plugin : m_plugins.plugins()) {
         if (plugin.on_run_event) plugin.on_run_event(event);
     }
+    // A link opened from the desktop (a sign-in's way back, say) is meant
+    // to be seen: the page has its URLs first, then the window comes back.
+    if (event.kind == Kind::UrlsOpened && event.while_running) show_main_window();
 }
 
 void Application::prepare_tray() {

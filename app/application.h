@@ -132,8 +132,8 @@ private:
 // Closing a window hides it; the program runs on until Quit.
 void hide_instead_of_closing(shell::Window& window, shell::WindowEvent& event);
 
-// A second launch brings the main window back: un-minimised, shown and
-// focused, each step regardless of the one before.
+// A second launch, with URLs or without, brings the main window back:
+// un-minimised, shown and focused, each step regardless of the one before.
 void bring_back_main_window(shell::Shell& shell);
 
 }  // namespace tessik::app

@@ -261,6 +261,8 @@ public:
     virtual const std::string& label() const = 0;
 
     virtual Expected<PhysicalSize> inner_size() const = 0;
+    // While the window is hidden: where it stood when it was last shown, or
+    // where it was moved to since; it shows there again.
     virtual Expected<PhysicalPosition> outer_position() const = 0;
     virtual Expected<double> scale_factor() const = 0;
     virtual Expected<bool> is_maximized() const = 0;
@@ -425,6 +427,10 @@ struct RunEvent {
     };
     Kind kind = Kind::Ready;
     std::vector<std::string> urls;
+    // UrlsOpened: the batch came with a launch while the program already
+    // ran, which is a reactivation as well; false for the URLs of this
+    // process's own start.
+    bool while_running = false;
     int exit_code = 0;
 };
 using RunEventHandler = std::function<void(const RunEvent&)>;

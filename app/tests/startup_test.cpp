@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
@@ -249,6 +250,67 @@ TEST(Startup, TheStatusItemComesWithTheWindowAndItsMenuShowsAndQuits) {
     };
     EXPECT_EQ(run_program(shell, shell::Platform::Linux, test_settings(), std::move(desktop), recorder.hooks()), 0);
     EXPECT_EQ(shell.exit_code, 0);
+}
+
+// A URL handed over by a later launch reaches the deep-link service first,
+// while the window is still hidden, and then brings the window back; the
+// URLs of the program's own start bring nothing back.
+TEST(Startup, AUrlOpenedWhileRunningReachesThePageAndThenBringsTheWindowBack) {
+    using Operations = std::vector<std::string>;
+    struct Seen {
+        std::vector<std::string> urls;
+        bool window_visible = false;
+    };
+    shell::fake::FakeShell shell({"tessik", "--at-login", "app.tessik://start"});
+    std::vector<Seen> seen;
+    Operations after_start;
+    StartupHooks hooks;
+    hooks.fatal = [](const FatalStop& stop) { FAIL() << stop.message; };
+    hooks.make_plugins = [&](shell::Shell& s) {
+        PluginRegistry registry;
+        auto shipped = application_plugins(s, shell::Platform::Linux, test_settings());
+        for (auto plugin : shipped.plugins()) {
+            if (plugin.name == "deep-link") {
+                plugin.on_run_event = [&seen, running_shell = &s, original = plugin.on_run_event](
+                                          const shell::RunEvent& event) {
+                    if (event.kind == shell::RunEvent::Kind::UrlsOpened) {
+                        auto* window = running_shell->window("main");
+                        seen.push_back({event.urls, window && window->is_visible().value_or(false)});
+                    }
+                    original(event);
+                };
+            }
+            registry.add(std::move(plugin));
+        }
+        return registry;
+    };
+    shell.while_running = [&](shell::fake::FakeShell& running) {
+        auto* window = running.window("main");
+        ASSERT_NE(window, nullptr);
+        after_start = window->operations();
+        window->state.minimized = true;
+        window->state.visible = false;
+        window->state.focused = false;
+        window->clear_operations();
+        shell::RunEvent opened;
+        opened.kind = shell::RunEvent::Kind::UrlsOpened;
+        opened.urls = {"app.tessik://signed-in?code=1"};
+        opened.while_running = true;
+        running.send(opened);
+    };
+    run_program(shell, shell::Platform::Linux, test_settings(), {}, hooks);
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].urls, std::vector<std::string>{"app.tessik://start"});
+    EXPECT_EQ(std::count(after_start.begin(), after_start.end(), "unminimize"), 0)
+        << "the start by URL brings nothing back";
+    EXPECT_EQ(seen[1].urls, std::vector<std::string>{"app.tessik://signed-in?code=1"});
+    EXPECT_FALSE(seen[1].window_visible) << "the page has the URLs before the window comes back";
+    auto* window = shell.window("main");
+    EXPECT_EQ(window->operations(), (Operations{"unminimize", "show", "set_focus"}));
+    EXPECT_TRUE(window->state.visible);
+    EXPECT_FALSE(window->state.minimized);
+    EXPECT_TRUE(window->state.focused);
 }
 
 // Starts nothing; notes whether the window-state file was on disk by then.

@@ -22,6 +22,10 @@ public:
     virtual Expected<std::filesystem::path> canonical(const std::filesystem::path& path) const = 0;
     // The whole file; nothing when it cannot be read.
     virtual std::optional<std::string> read(const std::filesystem::path& path) const = 0;
+    // Whether path names the very file this process runs from.
+    virtual bool is_running_file(const std::filesystem::path& path) const = 0;
+    // Whether path is a regular file this user may execute.
+    virtual bool is_executable_file(const std::filesystem::path& path) const = 0;
 };
 
 class SystemProcessFiles final : public ProcessFiles {
@@ -30,6 +34,8 @@ public:
     std::optional<bool> is_symlink(const std::filesystem::path& path) const override;
     Expected<std::filesystem::path> canonical(const std::filesystem::path& path) const override;
     std::optional<std::string> read(const std::filesystem::path& path) const override;
+    bool is_running_file(const std::filesystem::path& path) const override;
+    bool is_executable_file(const std::filesystem::path& path) const override;
 };
 
 }  // namespace tessik::services

@@ -134,6 +134,9 @@ private:
     void apply_size_limits();
     void apply_media_settings();
     PhysicalSize inner_of(int window_width, int window_height) const;
+    bool hidden() const;
+    // Before a hidden window shows: back to where it stood.
+    void place_where_it_was();
     // gtk_navigation.cpp
     bool on_server_error(WebKitResponsePolicyDecision* decision);
     NavigationRequest navigation_request(WebKitNavigationAction* action) const;
@@ -172,6 +175,10 @@ private:
     bool m_show_pending = false;
     std::optional<PhysicalSize> m_last_size;
     std::optional<PhysicalPosition> m_last_position;
+    // Where the window stood when it was hidden, or was moved to while
+    // hidden: GTK answers (0, 0) for a window it hid, and places it anew
+    // when it shows it again.
+    std::optional<PhysicalPosition> m_position_while_hidden;
     // Key presses sent to the page, oldest first.
     std::deque<KeyPress> m_keys_at_page;
     std::optional<std::chrono::steady_clock::time_point> m_last_input;

@@ -108,9 +108,13 @@ void GtkShell::on_activate() {
 }
 
 void GtkShell::on_open(GFile** files, int count) {
-    m_first_launch_seen = true;
     RunEvent event;
     event.kind = RunEvent::Kind::UrlsOpened;
+    // GApplication presents a launch with URLs as "open" in place of
+    // "activate": after the first, each one is the user bringing the
+    // program back.
+    event.while_running = m_first_launch_seen;
+    m_first_launch_seen = true;
     for (int i = 0; i < count; ++i) {
         glib::Text uri{g_file_get_uri(files[i])};
         // Whatever else another process hands over (a file, a web page) is

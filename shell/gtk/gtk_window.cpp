@@ -156,7 +156,18 @@ Expected<PhysicalSize> GtkWindowImpl::inner_size() const {
     return inner_of(width, height);
 }
 
+bool GtkWindowImpl::hidden() const { return !gtk_widget_get_visible(GTK_WIDGET(m_window)); }
+
+void GtkWindowImpl::place_where_it_was() {
+    if (!m_position_while_hidden || !hidden()) return;
+    const double factor = scale();
+    gtk_window_move(m_window, to_logical(m_position_while_hidden->x, factor),
+                    to_logical(m_position_while_hidden->y, factor));
+    m_position_while_hidden.reset();
+}
+
 Expected<PhysicalPosition> GtkWindowImpl::outer_position() const {
+    if (m_position_while_hidden && hidden()) return *m_position_while_hidden;
     int x = 0;
     int y = 0;
     gtk_window_get_position(m_window, &x, &y);
@@ -181,18 +192,24 @@ Expected<std::string> GtkWindowImpl::title() const {
 
 Status GtkWindowImpl::show() {
     m_show_pending = false;
+    place_where_it_was();
     gtk_widget_show(GTK_WIDGET(m_window));
     return {};
 }
 
 Status GtkWindowImpl::hide() {
     m_show_pending = false;
+    if (gtk_widget_get_mapped(GTK_WIDGET(m_window))) {
+        if (auto position = outer_position()) m_position_while_hidden = *position;
+    }
     gtk_widget_hide(GTK_WIDGET(m_window));
     return {};
 }
 
 Status GtkWindowImpl::set_focus() {
     m_show_pending = false;
+    // Presenting a hidden window shows it.
+    place_where_it_was();
     gtk_window_present_with_time(m_window, GDK_CURRENT_TIME);
     return {};
 }
@@ -237,6 +254,7 @@ Status GtkWindowImpl::set_decorations(bool decorated) {
 }
 
 Status GtkWindowImpl::set_position(PhysicalPosition position) {
+    if (hidden()) m_position_while_hidden = position;
     double factor = scale();
     gtk_window_move(m_window, to_logical(position.x, factor), to_logical(position.y, factor));
     return {};

@@ -52,6 +52,7 @@ TEST(FakeShell, AStartWithURLsReportsThemAfterReadyAndLeavesThemOutOfTheStartArg
     EXPECT_EQ(events[0].kind, RunEvent::Kind::Ready);
     EXPECT_EQ(events[1].kind, RunEvent::Kind::UrlsOpened);
     EXPECT_EQ(events[1].urls, (std::vector<std::string>{"app.tessik://item/1", "app.tessik://item/2"}));
+    EXPECT_FALSE(events[1].while_running) << "the URLs of the program's own start";
     EXPECT_EQ(shell.start_arguments(), (std::vector<std::string>{"--at-login", "notes.txt"}));
 }
 

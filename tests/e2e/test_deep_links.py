@@ -1,5 +1,5 @@
 """URLs of the program's scheme reach the page: at a start by URL, and from
-the desktop while the program runs."""
+the desktop while the program runs, when they also bring its window back."""
 import unittest
 
 import programs
@@ -56,6 +56,23 @@ class DeepLinks(EndToEnd):
         # it would be here by now.
         self.assertEqual(self.server.unread("deep-link"), [])
         programs.wait_for(self.desktop.home, lambda pids: pids == [app.process.pid], "the end of the launches")
+        self.assertEqual(app.terminate(), 0)
+
+    def test_a_url_opened_while_the_window_is_hidden_shows_it_after_the_event(self):
+        app = self.start(scenario="deep_link.html")
+        self.server.wait_report("listening", timeout=60)
+        window = self.desktop.wait_window()
+        self.desktop.run("wmctrl", "-c", "Tessik")
+        self.desktop.wait_no_window()
+
+        # A sign-in's way back to the program, say.
+        second = self.start("app.tessik://signed-in?code=1")
+        self.assertEqual(second.wait(), 0)
+        event = self.server.wait_report("deep-link")
+        self.assertEqual(event, {"kind": "deep-link", "event": "deep-link://new-url",
+                                 "payload": ["app.tessik://signed-in?code=1"]})
+        self.assertEqual(self.desktop.wait_window(), window)
+        self.assertEqual(self.server.unread("deep-link"), [])
         self.assertEqual(app.terminate(), 0)
 
 

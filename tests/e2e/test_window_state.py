@@ -48,6 +48,44 @@ class WindowState(EndToEnd):
         self.assertEqual(self.wait_geometry(window, before), before)
         self.assertEqual(app.terminate(), 0)
 
+    def outer_position(self, app):
+        """The window's position as the page is told it."""
+        app.evaluate("page", "window.__tessikBridge.invoke('plugin:window|outer_position', { label: 'main' })"
+                             ".then((position) => report('position', { position })); 'asked'")
+        position = self.server.wait_report("position")["position"]
+        return position["x"], position["y"]
+
+    def test_the_position_survives_hiding_and_quitting(self):
+        app, _ = self.start_and_load(scenario="press.html")
+        window = self.desktop.wait_window()
+        before = self.desktop.move(window, 150, 120)
+        self.caught_up(window)
+        self.assertEqual(self.outer_position(app), (150, 120))
+        self.desktop.run("wmctrl", "-c", "Tessik")
+        self.desktop.wait_no_window()
+        # Hidden, the window is still where it was last seen.
+        self.assertEqual(self.outer_position(app), (150, 120))
+
+        # Brought back by a second launch, it shows there.
+        second = self.start()
+        self.assertEqual(second.wait(), 0)
+        window = self.desktop.wait_window()
+        self.assertEqual(self.wait_geometry(window, before), before)
+
+        # Hidden again and quit from a launcher: the record keeps the place.
+        self.desktop.run("wmctrl", "-c", "Tessik")
+        self.desktop.wait_no_window()
+        asking = self.start("--quit")
+        self.assertEqual(asking.wait(), 0)
+        self.assertEqual(app.wait(), 0)
+        saved = json.loads(self.state_file().read_text())["main"]
+        self.assertEqual((saved["x"], saved["y"], saved["visible"]), (150, 120, False))
+
+        app, _ = self.start_and_load()
+        window = self.desktop.wait_window()
+        self.assertEqual(self.wait_geometry(window, before), before)
+        self.assertEqual(app.terminate(), 0)
+
     def test_maximised_comes_back_maximised(self):
         app, _ = self.start_and_load(scenario="press.html")
         window = self.desktop.wait_window()

@@ -30,7 +30,13 @@ public:
         return found->second;
     }
 
+    bool is_running_file(const std::filesystem::path& path) const override { return running_file == path; }
+    bool is_executable_file(const std::filesystem::path& path) const override { return executables.contains(path); }
+
     std::optional<std::filesystem::path> executable = std::filesystem::path("/opt/tessik/tessik");
+    // Where the running file has a name, if anywhere.
+    std::optional<std::filesystem::path> running_file = std::filesystem::path("/opt/tessik/tessik");
+    std::set<std::filesystem::path> executables{"/opt/tessik/tessik"};
     std::set<std::filesystem::path> links;
     std::set<std::filesystem::path> unreadable;
     bool canonical_works = true;

@@ -1,7 +1,11 @@
 #include "services/process/relaunch.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <fstream>
+
+#include "base/testing/temp_home.h"
 #include "services/process/starting_executable.h"
 #include "services/process/tests/fake_process_files.h"
 #include "services/process/tests/info_plist_text.h"
@@ -162,6 +166,93 @@ TEST(StartingExecutable, IsTheCanonicalPathUnlessALinkLeadsThere) {
         c.arrange(files);
         EXPECT_EQ(find_starting_executable(files), c.found);
     }
+}
+
+// An upgrade renames a new program over the running one's path; the system
+// then names the running file "<path> (deleted)".
+TEST(StartingExecutable, AfterAnUpgradeIsTheProgramNowAtTheOldPath) {
+    const fs::path old_path = "/opt/tessik/tessik";
+    const fs::path reported = "/opt/tessik/tessik (deleted)";
+    struct Case {
+        const char* name;
+        std::function<void(FakeProcessFiles&)> arrange;
+        std::optional<fs::path> found;
+    };
+    auto replaced = [&](FakeProcessFiles& files) {
+        files.executable = reported;
+        files.running_file.reset();
+    };
+    const Case cases[] = {
+        {"the live path", [](auto&) {}, old_path},
+        {"a new executable at the old path", replaced, old_path},
+        {"nothing at the old path", [&](auto& files) { replaced(files); files.executables.clear(); }, std::nullopt},
+        {"no executable file at the old path (a plain file, a folder)",
+         [&](auto& files) {
+             replaced(files);
+             files.executables = {reported};
+         },
+         std::nullopt},
+        {"the new program's path runs through a link",
+         [&](auto& files) {
+             replaced(files);
+             files.links.insert("/opt/tessik");
+         },
+         std::nullopt},
+        {"a live file whose real name ends so",
+         [&](auto& files) {
+             files.executable = reported;
+             files.running_file = reported;
+             files.executables = {reported};
+         },
+         reported},
+        {"such a file, replaced in its turn",
+         [&](auto& files) {
+             files.executable = fs::path("/opt/tessik/tessik (deleted) (deleted)");
+             files.running_file.reset();
+             files.executables = {reported};
+         },
+         reported},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeProcessFiles files;
+        c.arrange(files);
+        EXPECT_EQ(find_starting_executable(files), c.found);
+    }
+}
+
+TEST(SystemProcessFiles, AnExecutableFileIsARegularFileThisUserMayRun) {
+    base::testing_support::TempHome scratch;
+    const fs::path folder = scratch.path();
+    auto make = [&](const char* name, fs::perms permissions) {
+        std::ofstream(folder / name) << "#!/bin/sh\n";
+        fs::permissions(folder / name, permissions);
+        return folder / name;
+    };
+    const auto runnable = make("runnable", fs::perms::owner_all);
+    const auto plain = make("plain", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directory(folder / "folder");
+    fs::permissions(folder / "folder", fs::perms::owner_all);
+    fs::create_symlink(runnable, folder / "link");
+
+    SystemProcessFiles files;
+    EXPECT_TRUE(files.is_executable_file(runnable));
+    EXPECT_FALSE(files.is_executable_file(plain));
+    EXPECT_FALSE(files.is_executable_file(folder / "folder"));
+    EXPECT_FALSE(files.is_executable_file(folder / "missing"));
+    // Links are refused by the path check, not here.
+    EXPECT_TRUE(files.is_executable_file(folder / "link"));
+}
+
+TEST(SystemProcessFiles, TheRunningFileIsKnownByWhatItIsNotByItsName) {
+    base::testing_support::TempHome scratch;
+    SystemProcessFiles files;
+    EXPECT_TRUE(files.is_running_file(fs::canonical("/proc/self/exe")));
+    // A copy holds the same bytes but is another file.
+    const fs::path copy = scratch.path() / "copy (deleted)";
+    fs::copy_file("/proc/self/exe", copy);
+    EXPECT_FALSE(files.is_running_file(copy));
+    EXPECT_FALSE(files.is_running_file(scratch.path() / "missing"));
 }
 
 TEST(StartingExecutable, OfThisProcessIsItsOwnBinary) {
