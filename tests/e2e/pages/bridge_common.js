@@ -24,3 +24,14 @@ function sameBytes(a, b) {
   for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
   return true;
 }
+
+// Past the page's own transport, straight to the bridge world.
+function handOver(cmd, body) {
+  return new Promise((resolve) => {
+    const callback = bridge.transformCallback((value) => resolve({ ok: true, value }), true);
+    const error = bridge.transformCallback((reason) => resolve({ ok: false, error: String(reason) }), true);
+    dispatchEvent(new CustomEvent("tessik:to-host", {
+      detail: ["invoke", { cmd, callback, error, headers: [], raw: false, body, options: "{}" }],
+    }));
+  });
+}
