@@ -706,68 +706,26 @@ def _python_with_gi():
     raise AssertionError("no python3 with GObject introspection (Debian: python3-gi)")
 
 
-class FileManagerRecorder:
-    """A file manager on the private session bus: it owns
-    org.freedesktop.FileManager1 and records every call as
-    {"method": ..., "args": [...]}."""
+class _BusServiceProcess:
+    """A stand-in desktop service run as a process of its own on the private
+    session bus. Its script prints "ready" once its bus name is its own and
+    writes one JSON line to self.log for each thing it sees."""
 
-    def __init__(self, desktop, timeout=30):
-        self.log = desktop.home / "file-manager.log"
+    def __init__(self, desktop, arguments, log, what, timeout=30):
+        self.log = log
         self.process = subprocess.Popen(
-            [_python_with_gi(), str(HERE / "file_manager_recorder.py"), str(self.log)],
+            [_python_with_gi(), *map(str, arguments)],
             env=desktop.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         ready, _, _ = select.select([self.process.stdout], [], [], timeout)
         line = self.process.stdout.readline().strip() if ready else ""
         if line != "ready":
             self.close()
-            raise AssertionError(f"the stand-in file manager did not take its bus name: {line!r}")
+            raise AssertionError(f"{what} did not take its bus name: {line!r}")
 
-    def calls(self):
+    def _entries(self):
         if not self.log.exists():
             return []
         return [json.loads(line) for line in self.log.read_text().splitlines()]
-
-    def wait_calls(self, count, timeout=30):
-        deadline = time.monotonic() + timeout
-        while len(self.calls()) < count and time.monotonic() < deadline:
-            time.sleep(0.1)
-        return self.calls()
-
-    def close(self):
-        stop_process(self.process)
-        self.process.stdout.close()
-
-
-class SilentService:
-    """A desktop service on the private session bus that never answers:
-    "notifications" (it answers only the capability questions),
-    "file-manager" or "status-watcher". Records every call as {"method": ..., "args": [...]}."""
-
-    def __init__(self, desktop, kind, timeout=30):
-        self.log = desktop.home / f"silent-{kind}.log"
-        self.process = subprocess.Popen(
-            [_python_with_gi(), str(HERE / "silent_bus_service.py"), kind, str(self.log)],
-            env=desktop.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        ready, _, _ = select.select([self.process.stdout], [], [], timeout)
-        line = self.process.stdout.readline().strip() if ready else ""
-        if line != "ready":
-            self.close()
-            raise AssertionError(f"the silent {kind} service did not take its bus name: {line!r}")
-
-    def calls(self, method=None):
-        if not self.log.exists():
-            return []
-        calls = [json.loads(line) for line in self.log.read_text().splitlines()]
-        return [call for call in calls if method is None or call["method"] == method]
-
-    def wait_calls(self, method, count, timeout=60):
-        """The calls of method once there are count of them."""
-        deadline = time.monotonic() + timeout
-        while len(self.calls(method)) < count:
-            if time.monotonic() > deadline:
-                raise AssertionError(f"{len(self.calls(method))} {method} call(s), not {count}, after {timeout}s")
-            time.sleep(0.1)
-        return self.calls(method)
 
     def close(self):
         if self.process.poll() is None:
@@ -775,30 +733,52 @@ class SilentService:
         self.process.stdout.close()
 
 
+class StandInService(_BusServiceProcess):
+    """A desktop service on the private session bus, "notifications",
+    "file-manager" or "status-watcher", that records every call as
+    {"method": ..., "args": [...]}. An answering one answers each call (the
+    file manager); a silent one never answers (it answers only the
+    notification server's capability questions), as a hung program."""
 
-class StatusNotifierWatcher:
+    def __init__(self, desktop, kind, answering):
+        mode = "answered" if answering else "held"
+        log = desktop.home / f"{mode}-{kind}.log"
+        super().__init__(desktop, [HERE / "stand_in_bus_service.py", kind, mode, log], log, f"the {mode} {kind} stand-in")
+
+    def calls(self, method=None):
+        return [call for call in self._entries() if method is None or call["method"] == method]
+
+    def wait_calls(self, count, method=None, timeout=60):
+        """The calls (of method, if given) once there are count of them."""
+        deadline = time.monotonic() + timeout
+        while len(self.calls(method)) < count:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{len(self.calls(method))} {method or ''} call(s), not {count}, after {timeout}s")
+            time.sleep(0.1)
+        return self.calls(method)
+
+
+def FileManagerRecorder(desktop):
+    """A file manager that records every call and answers it."""
+    return StandInService(desktop, "file-manager", answering=True)
+
+
+def SilentService(desktop, kind):
+    """A desktop service that takes calls and never answers them."""
+    return StandInService(desktop, kind, answering=False)
+
+
+class StatusNotifierWatcher(_BusServiceProcess):
     """A panel's status area on the private session bus: it owns
     org.kde.StatusNotifierWatcher and records each item that registers;
     ask() talks to a registered item as the panel would."""
 
     SCRIPT = HERE / "status_notifier_watcher.py"
 
-    def __init__(self, desktop, timeout=30):
+    def __init__(self, desktop):
         self.desktop = desktop
-        self.log = desktop.home / f"watcher-{time.monotonic_ns()}.log"
-        self.process = subprocess.Popen(
-            [_python_with_gi(), str(self.SCRIPT), "watch", str(self.log)],
-            env=desktop.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        ready, _, _ = select.select([self.process.stdout], [], [], timeout)
-        line = self.process.stdout.readline().strip() if ready else ""
-        if line != "ready":
-            self.close()
-            raise AssertionError(f"the stand-in status area did not take its bus name: {line!r}")
-
-    def _entries(self):
-        if not self.log.exists():
-            return []
-        return [json.loads(line) for line in self.log.read_text().splitlines()]
+        log = desktop.home / f"watcher-{time.monotonic_ns()}.log"
+        super().__init__(desktop, [self.SCRIPT, "watch", log], log, "the stand-in status area")
 
     def registrations(self):
         return [entry for entry in self._entries() if "service" in entry]
@@ -825,7 +805,3 @@ class StatusNotifierWatcher:
             raise AssertionError(f"asking the item {question} failed: {asked.stderr}")
         return json.loads(asked.stdout)
 
-    def close(self):
-        if self.process.poll() is None:
-            stop_process(self.process)
-        self.process.stdout.close()

@@ -21,6 +21,8 @@ import sys
 
 from gi.repository import Gio, GLib
 
+from bus_service import log_json, serve
+
 WATCHER_XML = """
 <node><interface name="org.kde.StatusNotifierWatcher">
   <method name="RegisterStatusNotifierItem"><arg type="s" direction="in"/></method>
@@ -37,24 +39,20 @@ TIMEOUT_MS = 20000
 
 
 def watch(log_path):
-    loop = GLib.MainLoop()
-    interface = Gio.DBusNodeInfo.new_for_xml(WATCHER_XML).interfaces[0]
     items = []
 
     def on_call(connection, sender, path, interface_name, method, parameters, invocation):
         if method == "RegisterStatusNotifierItem":
             service = parameters.unpack()[0]
             items.append(sender + service if service.startswith("/") else service)
-            with open(log_path, "a") as log:
-                log.write(json.dumps({"service": service, "sender": sender}) + "\n")
+            log_json(log_path, {"service": service, "sender": sender})
             # What a host listens to, to know when to read the item again.
             connection.signal_subscribe(sender, ITEM, None, service if service.startswith("/") else None, None,
                                         Gio.DBusSignalFlags.NONE, on_signal)
         invocation.return_value(None)
 
     def on_signal(connection, sender, path, interface_name, signal, parameters):
-        with open(log_path, "a") as log:
-            log.write(json.dumps({"signal": signal, "args": parameters.unpack()}) + "\n")
+        log_json(log_path, {"signal": signal, "args": parameters.unpack()})
 
     def on_property(connection, sender, path, interface_name, name):
         if name == "RegisteredStatusNotifierItems":
@@ -63,19 +61,7 @@ def watch(log_path):
             return GLib.Variant("b", True)
         return GLib.Variant("i", 0)
 
-    def on_bus(connection, bus_name):
-        connection.register_object("/StatusNotifierWatcher", interface, on_call, on_property, None)
-
-    def on_name(connection, bus_name):
-        print("ready", flush=True)
-
-    def on_lost(connection, bus_name):
-        print("lost", flush=True)
-        loop.quit()
-
-    Gio.bus_own_name(Gio.BusType.SESSION, "org.kde.StatusNotifierWatcher", Gio.BusNameOwnerFlags.NONE,
-                     on_bus, on_name, on_lost)
-    loop.run()
+    serve("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", WATCHER_XML, on_call, on_property)
 
 
 def call(bus, name, path, interface, method, parameters, reply_type=None):

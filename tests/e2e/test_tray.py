@@ -122,7 +122,7 @@ class Tray(EndToEnd):
         self.addCleanup(silent.close)
         self.desktop.env["TESSIK_TEST_BUS_TIMEOUT_MS"] = "120000"
         app, _ = self.start_and_load(scenario="notifications.html")
-        silent.wait_calls("RegisterStatusNotifierItem", 1)
+        silent.wait_calls(1, "RegisterStatusNotifierItem")
         # The registration still hangs (the program gives up after two
         # minutes here): closing the window is handled at once, and no panel has
         # said it shows the item, so the user hears how to get it back.

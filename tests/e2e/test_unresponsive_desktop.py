@@ -71,7 +71,7 @@ class UnresponsiveDesktop(EndToEnd):
         app, loaded = self.load(HUNG)
         for label in ("first", "second", "third"):
             self.run_step("notify", label=label, options={"title": label})
-        daemon.wait_calls("Notify", 3)
+        daemon.wait_calls(3, "Notify")
         self.assert_window_responds(loaded, ["first", "second", "third"])
 
         window = self.desktop.wait_window()
@@ -91,7 +91,7 @@ class UnresponsiveDesktop(EndToEnd):
         app, loaded = self.load(HUNG)
 
         self.run_step("reveal", count=10, paths=[str(target)])
-        waiting = len(file_manager.wait_calls("ShowItems", 2))
+        waiting = len(file_manager.wait_calls(2, "ShowItems"))
         # The rest are refused at once, with the reason, while those wait.
         refused = [self.server.wait_report("settled") for _ in range(10 - waiting)]
         for settled in refused:

@@ -1,21 +1,23 @@
-"""A desktop service on the session bus that takes calls and never answers
-the ones that matter, as a hung program would: "notifications" owns
-org.freedesktop.Notifications, answers GetCapabilities and
-GetServerInformation and holds every Notify and CloseNotification;
-"file-manager" owns org.freedesktop.FileManager1 and holds every call;
-"status-watcher" owns org.kde.StatusNotifierWatcher and holds every
-registration. Each
-call is written to the log file named on the command line (one JSON line:
-method and arguments) as it arrives. It prints "ready" once the name is its
-own.
+"""A desktop service on the session bus, for the tests:
+
+    stand_in_bus_service.py KIND answered|held LOG
+
+KIND is "notifications" (owns org.freedesktop.Notifications),
+"file-manager" (org.freedesktop.FileManager1) or "status-watcher"
+(org.kde.StatusNotifierWatcher). Each call is written to LOG as it arrives
+(one JSON line: method and arguments). "answered" answers every call with no value, as a
+working file manager does; "held" answers only the notification server's
+capability questions and keeps every other call unanswered, as a hung
+program would. It prints "ready" once the name is its own.
 
 Run by the system's python3 when the tests' interpreter lacks GObject
 introspection.
 """
-import json
 import sys
 
-from gi.repository import Gio, GLib
+from gi.repository import GLib
+
+from bus_service import log_json, serve
 
 SERVICES = {
     "notifications": ("org.freedesktop.Notifications", "/org/freedesktop/Notifications", """
@@ -53,34 +55,22 @@ ANSWERS = {
 }
 
 
-def main(kind, log_path):
+def main(kind, mode, log_path):
     name, path, xml = SERVICES[kind]
-    loop = GLib.MainLoop()
-    interface = Gio.DBusNodeInfo.new_for_xml(xml).interfaces[0]
     held = []
 
     def on_call(connection, sender, object_path, interface_name, method, parameters, invocation):
-        with open(log_path, "a") as log:
-            log.write(json.dumps({"method": method, "args": parameters.unpack()}) + "\n")
+        log_json(log_path, {"method": method, "args": parameters.unpack()})
         if method in ANSWERS:
             invocation.return_value(ANSWERS[method])
+        elif mode == "answered":
+            invocation.return_value(None)
         else:
             # Kept, never answered: the caller's wait is all its own.
             held.append(invocation)
 
-    def on_bus(connection, bus_name):
-        connection.register_object(path, interface, on_call, None, None)
-
-    def on_name(connection, bus_name):
-        print("ready", flush=True)
-
-    def on_lost(connection, bus_name):
-        print("lost", flush=True)
-        loop.quit()
-
-    Gio.bus_own_name(Gio.BusType.SESSION, name, Gio.BusNameOwnerFlags.NONE, on_bus, on_name, on_lost)
-    loop.run()
+    serve(name, path, xml, on_call)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    main(*sys.argv[1:4])
