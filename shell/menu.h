@@ -93,7 +93,7 @@ struct CustomMenuItem {
     std::string text;
     bool enabled = true;
     bool checked = false;  // Check only
-    std::optional<Accelerator> accelerator;
+    std::optional<Accelerator> accelerator;  // never one of the program's own: the page's menu drops those
     std::shared_ptr<const RgbaImage> icon;  // Action and Submenu, optional
     MenuItem standard;                      // Standard only; its title is the text
     std::vector<CustomMenuItem> items;      // Submenu only

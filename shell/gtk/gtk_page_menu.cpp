@@ -161,8 +161,7 @@ GtkWidget* build_item(const CustomMenuItem& item, Build& build) {
     // Set before the handler is connected: setting the mark activates the
     // item, which must not count as the user's choice.
     if (item.kind == Kind::Check) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked);
-    // The program's own shortcuts stay the program's, whatever the page asks.
-    if (item.accelerator && !is_program_accelerator(*item.accelerator)) set_shortcut(widget, label, parse(*item.accelerator), build.accelerators);
+    if (item.accelerator) set_shortcut(widget, label, parse(*item.accelerator), build.accelerators);
     connect_activate(widget, G_CALLBACK(choose), new Choice{build.on_activate, item.key});
     return widget;
 }
