@@ -145,9 +145,17 @@ class Server:
 
 
 class Desktop:
-    """Xvfb, a window manager and a private home folder."""
+    """Xvfb, a window manager and a private home folder. The window manager
+    is openbox, or GNOME's mutter for the tests of what a desktop that keeps
+    windows from taking the focus does."""
 
-    def __init__(self):
+    WINDOW_MANAGERS = {
+        "openbox": ["openbox", "--sm-disable"],
+        "mutter": ["mutter", "--x11", "--replace", "--sm-disable"],
+    }
+
+    def __init__(self, window_manager="openbox"):
+        self.window_manager = window_manager
         self.home = Path(tempfile.mkdtemp(prefix="tessik-e2e-"))
         self.xvfb = None
         self.wm = None
@@ -188,9 +196,9 @@ class Desktop:
             "LIBGL_ALWAYS_SOFTWARE": "1",
         })
         (self.home / "runtime").mkdir(mode=0o700)
-        self.wm_log = self.home / "openbox.log"
+        self.wm_log = self.home / f"{self.window_manager}.log"
         with open(self.wm_log, "w") as log:
-            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+            self.wm = subprocess.Popen(self.WINDOW_MANAGERS[self.window_manager], env=self.env,
                                        stdout=subprocess.DEVNULL, stderr=log)
         self._wait_for_wm(timeout=30)
 
@@ -212,19 +220,19 @@ class Desktop:
         return text.decode().strip()
 
     def _wait_for_wm(self, timeout):
-        """openbox is ready once it names its check window on the root: it
-        has taken over window management by then, so new windows get frames
-        and the moves and states the tests ask for."""
+        """The window manager is ready once it names its check window on the
+        root: it has taken over window management by then, so new windows get
+        frames and the moves and states the tests ask for."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if self.wm.poll() is not None:
-                raise AssertionError(f"openbox ended with status {self.wm.returncode}: "
+                raise AssertionError(f"{self.window_manager} ended with status {self.wm.returncode}: "
                                      f"{self.wm_log.read_text(errors='replace')}")
             check = self.run("xprop", "-root", "-notype", "_NET_SUPPORTING_WM_CHECK", check=False).stdout
             if "window id #" in check:
                 return
             time.sleep(0.1)
-        raise AssertionError(f"openbox did not take over the display within {timeout}s: "
+        raise AssertionError(f"{self.window_manager} did not take over the display within {timeout}s: "
                              f"{self.wm_log.read_text(errors='replace')}")
 
     def sync_wm(self, timeout=30):
@@ -490,14 +498,16 @@ class App:
 class EndToEnd(unittest.TestCase):
     """Gives every test a fresh desktop, home folder and server. A test class
     that sets server_at_start to False starts with no server listening, and
-    brings one up with start_server()."""
+    brings one up with start_server(); one that sets window_manager to
+    "mutter" runs under GNOME's window manager instead of openbox."""
 
     server_at_start = True
+    window_manager = "openbox"
 
     def setUp(self):
         self.server = Server() if self.server_at_start else None
         try:
-            self.desktop = Desktop()
+            self.desktop = Desktop(self.window_manager)
         except BaseException:
             # tearDown does not run when setUp fails.
             if self.server:
