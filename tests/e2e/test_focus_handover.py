@@ -41,6 +41,8 @@ class FocusHandover(EndToEnd):
         self.desktop.run("xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 4), "click", "1")
         self.wait_until(lambda: self.active_window() == other_window, "the other window active", timeout=30)
         self.assertFalse(self.page_has_focus(app))
+        # What mutter says from here on is about the request the test makes.
+        self.wm_log_seen = len(self.desktop.wm_log.read_text(errors="replace"))
         return app, window
 
     def page_has_focus(self, app):
@@ -51,8 +53,8 @@ class FocusHandover(EndToEnd):
         self.wait_until(lambda: self.page_has_focus(app), "the page focused", timeout=30)
         # mutter names the window by its id in hex in what it logs of it.
         window_id = f"{int(window):#x}"
-        complaints = [line for line in self.desktop.wm_log.read_text(errors="replace").splitlines()
-                      if ZERO_TIME in line and window_id in line]
+        said = self.desktop.wm_log.read_text(errors="replace")[self.wm_log_seen:]
+        complaints = [line for line in said.splitlines() if ZERO_TIME in line and window_id in line]
         self.assertEqual(complaints, [], "the program asked for the focus without the user's time")
 
     def test_a_click_on_a_notification_brings_the_window_in_front(self):
