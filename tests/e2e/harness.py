@@ -152,6 +152,10 @@ class Desktop:
     WINDOW_MANAGERS = {
         "openbox": ["openbox", "--sm-disable"],
         "mutter": ["mutter", "--x11", "--replace", "--sm-disable"],
+        # A Wayland compositor with a screen of its own and no seat: windows
+        # show, but nothing can take the focus.
+        "mutter-wayland": ["mutter", "--wayland", "--headless", "--no-x11", "--virtual-monitor", "1280x800",
+                           "--sm-disable", "--wayland-display", "tessik-wayland"],
     }
 
     def __init__(self, window_manager="openbox"):
@@ -200,7 +204,20 @@ class Desktop:
         with open(self.wm_log, "w") as log:
             self.wm = subprocess.Popen(self.WINDOW_MANAGERS[self.window_manager], env=self.env,
                                        stdout=subprocess.DEVNULL, stderr=log)
-        self._wait_for_wm(timeout=30)
+        if self.window_manager == "mutter-wayland":
+            self._wait_for_compositor(self.home / "runtime" / "tessik-wayland", timeout=30)
+            del self.env["DISPLAY"]
+            self.env.update({"WAYLAND_DISPLAY": "tessik-wayland", "GDK_BACKEND": "wayland"})
+        else:
+            self._wait_for_wm(timeout=30)
+
+    def _wait_for_compositor(self, socket, timeout):
+        deadline = time.monotonic() + timeout
+        while not socket.is_socket():
+            if self.wm.poll() is not None or time.monotonic() > deadline:
+                raise AssertionError(f"mutter made no Wayland display within {timeout}s: "
+                                     f"{self.wm_log.read_text(errors='replace')}")
+            time.sleep(0.1)
 
     def _display_number(self, pipe, timeout):
         """Xvfb writes its display number once it accepts clients."""
