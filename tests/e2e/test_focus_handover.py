@@ -1,13 +1,13 @@
 """Under GNOME's window manager, which keeps windows from taking the focus
 unless the user asked for them: with another program's window in front, a
-click on a notification, a second launch and a link opened while the window
-is hidden each bring the window in front with the keyboard, and the program
-always tells the window manager when the user asked."""
+click on a notification, a second launch, a link opened while the window is
+hidden and the status item each bring the window in front with the keyboard,
+and the program always tells the window manager when the user asked."""
 import json
 import subprocess
 import unittest
 
-from harness import EndToEnd, NotificationDaemon, stop_process
+from harness import EndToEnd, NotificationDaemon, StatusNotifierWatcher, stop_process
 
 ZERO_TIME = "_NET_ACTIVE_WINDOW message with a timestamp of 0"
 
@@ -34,16 +34,19 @@ class FocusHandover(EndToEnd):
                                   "in front of Tessik"], env=self.desktop.env,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(stop_process, other)
-        other_window = self.desktop.wait_window("Other")
-        # A real click: the window manager takes its time as the user's
-        # latest, which a request to raise another window must be later than.
-        x, y, width, height = self.desktop.geometry(other_window)
+        self.other_window = self.desktop.wait_window("Other")
+        self.click_other_window(app)
+        return app, window
+
+    def click_other_window(self, app):
+        """A real click: the window manager takes its time as the user's
+        latest, which a request to raise another window must be later than."""
+        x, y, width, height = self.desktop.geometry(self.other_window)
         self.desktop.run("xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 4), "click", "1")
-        self.wait_until(lambda: self.active_window() == other_window, "the other window active", timeout=30)
+        self.wait_until(lambda: self.active_window() == self.other_window, "the other window active", timeout=30)
         self.assertFalse(self.page_has_focus(app))
         # What mutter says from here on is about the request the test makes.
         self.wm_log_seen = len(self.desktop.wm_log.read_text(errors="replace"))
-        return app, window
 
     def page_has_focus(self, app):
         return app.evaluate("page", "String(document.hasFocus())") == "true"
@@ -81,6 +84,23 @@ class FocusHandover(EndToEnd):
         self.desktop.wait_no_window()
         second = self.start("app.tessik://signed-in?code=1")
         self.assertEqual(second.wait(timeout=60), 0)
+        self.assertEqual(self.desktop.wait_window(), window)
+        self.assert_brought_in_front(app, window)
+        self.assertEqual(app.terminate(), 0)
+
+    def test_the_status_item_brings_the_window_in_front(self):
+        watcher = StatusNotifierWatcher(self.desktop)
+        self.addCleanup(watcher.close)
+        app, window = self.start_behind_another_window()
+        item = watcher.wait_registration()["sender"]
+        # This status area sends no token and a time of 0: the user's click
+        # is taken as made now.
+        watcher.ask(item, "activate")
+        self.assert_brought_in_front(app, window)
+        self.click_other_window(app)
+        self.desktop.run("wmctrl", "-c", "Tessik")
+        self.desktop.wait_no_window()
+        watcher.ask(item, "click", "1")
         self.assertEqual(self.desktop.wait_window(), window)
         self.assert_brought_in_front(app, window)
         self.assertEqual(app.terminate(), 0)
