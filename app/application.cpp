@@ -172,7 +172,7 @@ void Application::on_run_event(const shell::RunEvent& event) {
         }
         start_status_item();
     } else if (event.kind == Kind::Reactivated) {
-        show_main_window();
+        show_main_window(event.activation);
     }
     // Exit requests pass through untouched: nothing here refuses them.
     for (auto& plugin : m_plugins.plugins()) {
@@ -180,7 +180,7 @@ void Application::on_run_event(const shell::RunEvent& event) {
     }
     // A link opened from the desktop (a sign-in's way back, say) is meant
     // to be seen: the page has its URLs first, then the window comes back.
-    if (event.kind == Kind::UrlsOpened && event.while_running) show_main_window();
+    if (event.kind == Kind::UrlsOpened && event.while_running) show_main_window(event.activation);
 }
 
 void Application::prepare_tray() {
@@ -204,11 +204,13 @@ void Application::start_status_item() {
     if (!m_desktop.status_item) return;
     const BuiltinConfig& config = m_values->config();
     m_desktop.status_item->start(tray_item_content(m_shell, config.identifier, config.product_name, m_desktop.icon,
-                                                [this] { show_main_window(); }));
+                                                [this](const shell::Activation& activation) {
+                                                    show_main_window(activation);
+                                                }));
 }
 
-void Application::show_main_window() {
-    bring_back_main_window(m_shell);
+void Application::show_main_window(const shell::Activation& activation) {
+    bring_back_main_window(m_shell, activation);
     m_attention->clear();
 }
 
@@ -223,12 +225,14 @@ void hide_instead_of_closing(shell::Window& window, shell::WindowEvent& event) {
     (void)window.hide();
 }
 
-void bring_back_main_window(shell::Shell& shell) {
+void bring_back_main_window(shell::Shell& shell, const shell::Activation& activation) {
     shell::Window* main = shell.window("main");
     if (!main) return;
     (void)main->unminimize();
     (void)main->show();
-    (void)main->set_focus();
+    // The user asked: what came with the request lets the window in front
+    // where the desktop keeps windows from taking the focus on their own.
+    (void)main->set_focus(activation);
 }
 
 }  // namespace tessik::app

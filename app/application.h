@@ -101,8 +101,9 @@ private:
     void prepare_tray();
     // Puts the item in the status area, once the loop runs.
     void start_status_item();
-    // The user asked for the window: from a second launch or the status item.
-    void show_main_window();
+    // The user asked for the window: from a second launch or the status
+    // item, with what came with the request.
+    void show_main_window(const shell::Activation& activation);
     int fatal(const std::string& message, int exit_status);
 
     shell::Shell& m_shell;
@@ -134,6 +135,6 @@ void hide_instead_of_closing(shell::Window& window, shell::WindowEvent& event);
 
 // A second launch, with URLs or without, brings the main window back:
 // un-minimised, shown and focused, each step regardless of the one before.
-void bring_back_main_window(shell::Shell& shell);
+void bring_back_main_window(shell::Shell& shell, const shell::Activation& activation = {});
 
 }  // namespace tessik::app

@@ -9,6 +9,7 @@
 #include "app/process.h"
 #include "app/startup.h"
 #include "base/home_dir.h"
+#include "shell/activation.h"
 #include "shell/gio/dbus_file_manager.h"
 #include "shell/gio/dbus_notifier.h"
 #include "shell/gio/gio_relauncher.h"
@@ -89,6 +90,7 @@ tessik::bridge::DesktopAccess desktop_access(const tessik::app::BuildSettings& s
 
 int main(int argc, char** argv) {
     tessik::app::prepare_process();
+    tessik::shell::report_activation_tokens(tessik::app::build::developer_build);
     auto settings = tessik::app::compiled_build_settings();
     auto shell = tessik::shell::gtk::make_shell(argc, argv, shell_options(settings));
     tessik::app::DesktopServices desktop;

@@ -17,7 +17,10 @@ PluginRegistry application_plugins(shell::Shell& shell, shell::Platform platform
     registry.add(
         services::opener::make_opener_plugin(services::opener::standard_base_directories(platform, settings.identifier)));
     registry.add(services::notification::make_notification_plugin(
-        {.product_name = build::product_name, .bring_forward = [&shell] { bring_back_main_window(shell); }}));
+        {.product_name = build::product_name, .bring_forward =
+                                       [&shell](const shell::Activation& activation) {
+                                           bring_back_main_window(shell, activation);
+                                       }}));
     services::ProcessSettings process{services::relaunch_profile(platform), nullptr, {}};
     // The end-to-end tests widen it, so that a slow machine still loads the
     // page well within it.

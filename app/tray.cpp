@@ -33,7 +33,7 @@ shell::RgbaImage attention_icon(const shell::RgbaImage& icon) {
 
 shell::StatusItemContent tray_item_content(shell::Shell& shell, const std::string& identifier,
                                      const std::string& product_name, shell::RgbaImage icon,
-                                     std::function<void()> show) {
+                                     std::function<void(const shell::Activation&)> show) {
     shell::StatusItemContent content;
     content.id = identifier;
     content.title = product_name;
@@ -42,7 +42,7 @@ shell::StatusItemContent tray_item_content(shell::Shell& shell, const std::strin
     content.menu.push_back({"Show " + product_name, show});
     // The same exit as the menu bar's Quit: the exit event runs and the
     // state is saved.
-    content.menu.push_back({"Quit " + product_name, [&shell] { shell.request_exit(0); }});
+    content.menu.push_back({"Quit " + product_name, [&shell](const shell::Activation&) { shell.request_exit(0); }});
     content.on_activate = std::move(show);
     return content;
 }

@@ -25,7 +25,7 @@ shell::RgbaImage attention_icon(const shell::RgbaImage& icon);
 // <product>" ends the program the normal way, as the menu bar's Quit does.
 shell::StatusItemContent tray_item_content(shell::Shell& shell, const std::string& identifier,
                                      const std::string& product_name, shell::RgbaImage icon,
-                                     std::function<void()> show);
+                                     std::function<void(const shell::Activation&)> show);
 
 // The main window's and the item's call for the user: put up when a
 // notification goes out while the window is hidden or not focused, taken

@@ -13,6 +13,9 @@ packages=(
   # dunstctl reads the daemon's history through busctl
   systemd
   python3-gi
+  # GNOME's window manager, which refuses the focus to windows the user did
+  # not ask for: the end-to-end tests of the focus handed over run under it
+  mutter
   # gdbus, for the developer build's test actions
   libglib2.0-bin
   # a dictionary for the spell checker's end-to-end test

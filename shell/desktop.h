@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/expected.h"
+#include "shell/activation.h"
 
 namespace tessik::shell {
 
@@ -50,6 +51,9 @@ struct NotificationResponse {
     Kind kind = Kind::dismissed;
     // The chosen action's id, for Kind::action.
     std::string action_id;
+    // For a click or an action: what the desktop gave to pass on to the
+    // window the answer brings up.
+    Activation activation;
 
     bool operator==(const NotificationResponse&) const = default;
 };

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/expected.h"
+#include "shell/activation.h"
 #include "shell/executor.h"
 #include "shell/image.h"
 #include "shell/known_folders.h"
@@ -276,7 +277,13 @@ public:
 
     virtual Status show() = 0;
     virtual Status hide() = 0;
+    // Brings the window up and gives it the keyboard, as the program's own
+    // wish: a desktop that guards the focus may only flash it.
     virtual Status set_focus() = 0;
+    // The same because the user asked for the program: activation is what
+    // came with the request. With neither a token nor a time, the backend
+    // takes the request as made now where the window system lets it.
+    virtual Status set_focus(const Activation& activation) = 0;
     // Marks the window as wanting the user (the window system's urgency
     // hint), or takes the mark off.
     virtual Status request_attention(bool wanted) = 0;
@@ -431,6 +438,9 @@ struct RunEvent {
     // ran, which is a reactivation as well; false for the URLs of this
     // process's own start.
     bool while_running = false;
+    // Reactivated, and UrlsOpened while running: what the launch brought
+    // to pass on to the window it shows.
+    Activation activation;
     int exit_code = 0;
 };
 using RunEventHandler = std::function<void(const RunEvent&)>;

@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "shell/activation.h"
 #include "shell/image.h"
 
 namespace tessik::shell {
 
 struct StatusItemEntry {
     std::string label;
-    // Runs on the main thread when the user chooses the entry.
-    std::function<void()> on_choose;
+    // Runs on the main thread when the user chooses the entry, with what
+    // the status area said of the choice.
+    std::function<void(const Activation&)> on_choose;
 };
 
 struct StatusItemContent {
@@ -28,8 +30,8 @@ struct StatusItemContent {
     RgbaImage attention_icon;
     std::vector<StatusItemEntry> menu;
     // The item itself clicked, where the desktop reports that; on the main
-    // thread.
-    std::function<void()> on_activate;
+    // thread, with the token the status area handed over for it, if any.
+    std::function<void(const Activation&)> on_activate;
 };
 
 class StatusItem {

@@ -243,10 +243,10 @@ TEST(Startup, TheStatusItemComesWithTheWindowAndItsMenuShowsAndQuits) {
         ASSERT_NE(window, nullptr);
         window->state.visible = false;
         window->state.focused = false;
-        item->started->menu[0].on_choose();
+        item->started->menu[0].on_choose({});
         EXPECT_TRUE(window->state.visible);
         EXPECT_TRUE(window->state.focused);
-        item->started->menu[1].on_choose();
+        item->started->menu[1].on_choose({});
     };
     EXPECT_EQ(run_program(shell, shell::Platform::Linux, test_settings(), std::move(desktop), recorder.hooks()), 0);
     EXPECT_EQ(shell.exit_code, 0);

@@ -94,18 +94,18 @@ TEST_F(TrayFixture, FocusingTheMainWindowTakesTheCallDown) {
 
 TEST_F(TrayFixture, TheMenuShowsTheWindowAndQuitsTheNormalWay) {
     int shown = 0;
-    auto content = tray_item_content(shell, "com.tessik.desktop", "Tessik", plain_icon(4), [&] { ++shown; });
+    auto content = tray_item_content(shell, "com.tessik.desktop", "Tessik", plain_icon(4), [&](const shell::Activation&) { ++shown; });
     EXPECT_EQ(content.id, "com.tessik.desktop");
     EXPECT_EQ(content.title, "Tessik");
     ASSERT_EQ(content.menu.size(), 2u);
     EXPECT_EQ(content.menu[0].label, "Show Tessik");
     EXPECT_EQ(content.menu[1].label, "Quit Tessik");
 
-    content.menu[0].on_choose();
-    content.on_activate();
+    content.menu[0].on_choose({});
+    content.on_activate({});
     EXPECT_EQ(shown, 2);
     EXPECT_FALSE(shell.exit_code);
-    content.menu[1].on_choose();
+    content.menu[1].on_choose({});
     EXPECT_EQ(shell.exit_code, 0);
 }
 

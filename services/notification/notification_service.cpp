@@ -10,13 +10,13 @@ using Response = shell::NotificationResponse;
 // notification data as the event echoes it, when the page is to hear of
 // the answer.
 shell::Notifier::ResponseHandler response_handler(std::shared_ptr<NotificationState> state,
-                                                  std::function<void()> bring_forward,
+                                                  std::function<void(const shell::Activation&)> bring_forward,
                                                   std::optional<Json> payload) {
     return [state = std::move(state), bring_forward = std::move(bring_forward),
             payload = std::move(payload)](const Response& response) {
         // Closed, timed out or ignored: nothing to report.
         if (response.kind == Response::Kind::dismissed) return;
-        if (bring_forward) bring_forward();
+        if (bring_forward) bring_forward(response.activation);
         if (!payload) return;
         const Json event = {
             {"actionId", response.kind == Response::Kind::clicked ? std::string("tap") : response.action_id},

@@ -30,8 +30,9 @@ struct NotificationSettings {
     std::string product_name = "Tessik";
     // Brings the main window to the front, on the main thread: a click on a
     // notification or one of its buttons does, as it activates the
-    // application on other systems.
-    std::function<void()> bring_forward;
+    // application on other systems. It gets what the desktop gave with the
+    // click, for the window system.
+    std::function<void(const shell::Activation&)> bring_forward;
 };
 
 // Whether the page is to hear of the user's answer: when it has registered

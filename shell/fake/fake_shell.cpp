@@ -200,6 +200,12 @@ Status FakeWindow::set_focus() {
     return status;
 }
 
+Status FakeWindow::set_focus(const Activation& activation) {
+    auto status = set_focus();
+    if (status) activations.push_back(activation);
+    return status;
+}
+
 Status FakeWindow::request_attention(bool wanted) {
     auto status = record("request_attention");
     if (status) state.wants_attention = wanted;

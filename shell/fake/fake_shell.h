@@ -106,6 +106,7 @@ public:
     Status show() override;
     Status hide() override;
     Status set_focus() override;
+    Status set_focus(const Activation& activation) override;
     Status request_attention(bool wanted) override;
     Status minimize() override;
     Status unminimize() override;
@@ -200,6 +201,8 @@ public:
     // makes one now.
     std::optional<std::chrono::steady_clock::time_point> last_input;
     void press_input() { last_input = std::chrono::steady_clock::now(); }
+    // What each set_focus for the user's request was given, in order.
+    std::vector<Activation> activations;
     // What load_url was given, in order.
     std::vector<std::string> loaded_urls;
     struct BuiltinPage {

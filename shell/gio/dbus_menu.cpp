@@ -125,11 +125,13 @@ GVariant* DbusMenu::layout(gint32 parent, const std::vector<std::string>& wanted
     return g_variant_new("(i@a{sv}@av)", parent, properties_of(parent, wanted), g_variant_builder_end(&children));
 }
 
-bool DbusMenu::take_event(gint32 id, const gchar* event) const {
+bool DbusMenu::take_event(gint32 id, const gchar* event, guint32 timestamp) const {
     if (!known(id)) return false;
     if (id != 0 && std::strcmp(event, "clicked") == 0) {
         const auto& entry = m_entries[static_cast<std::size_t>(id) - 1];
-        if (entry.on_choose) entry.on_choose();
+        // The host's time of the click, which a window it brings up needs
+        // to be let in front.
+        if (entry.on_choose) entry.on_choose(Activation{{}, timestamp});
     }
     return true;
 }
@@ -192,11 +194,16 @@ void DbusMenu::handle_call(const gchar* method, GVariant* parameters, GDBusMetho
             return;
         }
         g_dbus_method_invocation_return_value(invocation, nullptr);
-        take_event(id, event);
+        take_event(id, event, timestamp);
     } else if (std::strcmp(method, "EventGroup") == 0) {
         GVariantIter* events = nullptr;
         g_variant_get(parameters, "(a(isvu))", &events);
-        std::vector<std::pair<gint32, std::string>> taken;
+        struct Taken {
+            gint32 id;
+            std::string event;
+            guint32 timestamp;
+        };
+        std::vector<Taken> taken;
         GVariantBuilder errors;
         g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
         gint32 id = 0;
@@ -206,14 +213,14 @@ void DbusMenu::handle_call(const gchar* method, GVariant* parameters, GDBusMetho
         while (g_variant_iter_next(events, "(i&svu)", &id, &event, &data, &timestamp)) {
             g_variant_unref(data);
             if (known(id)) {
-                taken.emplace_back(id, event);
+                taken.push_back({id, event, timestamp});
             } else {
                 g_variant_builder_add(&errors, "i", id);
             }
         }
         g_variant_iter_free(events);
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(@ai)", g_variant_builder_end(&errors)));
-        for (const auto& [each, name] : taken) take_event(each, name.c_str());
+        for (const auto& each : taken) take_event(each.id, each.event.c_str(), each.timestamp);
     } else if (std::strcmp(method, "AboutToShow") == 0) {
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
     } else if (std::strcmp(method, "AboutToShowGroup") == 0) {

@@ -26,8 +26,9 @@ public:
 private:
     GVariant* layout(gint32 parent, const std::vector<std::string>& wanted) const;
     GVariant* properties_of(gint32 id, const std::vector<std::string>& wanted) const;
-    // Runs the entry a "clicked" event names; false for an unknown id.
-    bool take_event(gint32 id, const gchar* event) const;
+    // Runs the entry a "clicked" event names, with the host's time of the
+    // click; false for an unknown id.
+    bool take_event(gint32 id, const gchar* event, guint32 timestamp) const;
     bool known(gint32 id) const { return id >= 0 && static_cast<std::size_t>(id) <= m_entries.size(); }
 
     std::vector<StatusItemEntry> m_entries;

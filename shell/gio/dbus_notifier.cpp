@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "shell/activation.h"
 #include "shell/gio/bus_failure.h"
 #include "shell/gio/main_context.h"
 #include "shell/gio/notify_parameters.h"
@@ -30,10 +31,10 @@ public:
     // The daemon's action key as the caller's response; nothing for a key
     // that is none of ours.
     std::optional<NotificationResponse> response_to(const std::string& key) const {
-        if (key == body_action) return NotificationResponse{NotificationResponse::Kind::clicked, {}};
+        if (key == body_action) return NotificationResponse{NotificationResponse::Kind::clicked, {}, {}};
         auto index = button_index(key);
         if (!index || *index >= m_action_ids.size()) return std::nullopt;
-        return NotificationResponse{NotificationResponse::Kind::action, m_action_ids[*index]};
+        return NotificationResponse{NotificationResponse::Kind::action, m_action_ids[*index], {}};
     }
 
     void answer(const NotificationResponse& response) {
@@ -98,6 +99,7 @@ struct DbusNotifier::State {
     GDBusConnection* bus = nullptr;
     guint action_subscription = 0;
     guint closed_subscription = 0;
+    guint token_subscription = 0;
     guint owner_watch = 0;
     // The daemon's unique name as the watch last saw it; empty for none.
     std::string owner;
@@ -110,6 +112,9 @@ struct DbusNotifier::State {
         std::string id;
         guint32 daemon_id = 0;
         std::shared_ptr<Pending> pending;
+        // What the daemon sent ahead of the user's answer to this very
+        // notification, for the window the answer brings up.
+        std::string activation_token;
     };
     // Every notification the daemon has not reported closed yet, oldest
     // first.
@@ -126,12 +131,23 @@ struct DbusNotifier::State {
         }
         return nullptr;
     }
-    std::shared_ptr<Pending> find_shown(guint32 daemon_id) {
+    // The notification's handler and the token kept for it.
+    std::pair<std::shared_ptr<Pending>, std::string> find_shown(guint32 daemon_id) {
         std::lock_guard lock(mutex);
         for (const auto& entry : shown) {
-            if (entry.daemon_id == daemon_id) return entry.pending;
+            if (entry.daemon_id == daemon_id) return {entry.pending, entry.activation_token};
         }
-        return nullptr;
+        return {};
+    }
+    // false when no notification of ours has the id.
+    bool keep_token(guint32 daemon_id, const std::string& token) {
+        std::lock_guard lock(mutex);
+        for (auto& entry : shown) {
+            if (entry.daemon_id != daemon_id) continue;
+            entry.activation_token = token;
+            return true;
+        }
+        return false;
     }
 };
 
@@ -151,8 +167,23 @@ void handle_daemon_signal(const WeakState& weak, const gchar* signal, GVariant* 
         const gchar* key = nullptr;
         g_variant_get(parameters, "(u&s)", &daemon_id, &key);
         // Answered now; the close that follows finds it answered.
-        if (auto pending = state->find_shown(daemon_id)) {
-            if (auto response = pending->response_to(key)) pending->answer(*response);
+        auto [pending, token] = state->find_shown(daemon_id);
+        if (pending) {
+            if (auto response = pending->response_to(key)) {
+                response->activation.token = std::move(token);
+                pending->answer(*response);
+            }
+        }
+    } else if (std::strcmp(signal, "ActivationToken") == 0 &&
+               g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+        // Sent just before ActionInvoked for the same notification, to pass
+        // on to the window the click brings up.
+        guint32 daemon_id = 0;
+        const gchar* text = nullptr;
+        g_variant_get(parameters, "(u&s)", &daemon_id, &text);
+        auto token = checked_activation_token(text);
+        if (token && state->keep_token(daemon_id, *token)) {
+            report_activation_token(*token, "received from a notification");
         }
     } else if (std::strcmp(signal, "NotificationClosed") == 0 &&
                g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
@@ -213,12 +244,13 @@ Expected<GDBusConnection*> connection(const std::shared_ptr<State>& state) {
         // posting thread has none of its own, so that is the global default
         // context, the main loop's. (Pushing it here would try to acquire
         // the context the main loop holds.)
-        for (const char* signal : {"ActionInvoked", "NotificationClosed"}) {
-            guint subscription = g_dbus_connection_signal_subscribe(
-                bus, daemon_name, daemon_interface, signal, daemon_path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-                on_daemon_signal, new WeakState(state), delete_weak_state);
-            (std::strcmp(signal, "ActionInvoked") == 0 ? state->action_subscription : state->closed_subscription) =
-                subscription;
+        const std::pair<const char*, guint*> signals[] = {{"ActionInvoked", &state->action_subscription},
+                                                           {"NotificationClosed", &state->closed_subscription},
+                                                           {"ActivationToken", &state->token_subscription}};
+        for (const auto& [signal, subscription] : signals) {
+            *subscription = g_dbus_connection_signal_subscribe(bus, daemon_name, daemon_interface, signal, daemon_path,
+                                                               nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_daemon_signal,
+                                                               new WeakState(state), delete_weak_state);
         }
         state->owner_watch = g_bus_watch_name_on_connection(bus, daemon_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                                             on_daemon_appeared, on_daemon_vanished,
@@ -301,7 +333,7 @@ void take_notify_reply(NotifyCall* call, GObject* source, GAsyncResult* result) 
                 for (const auto& entry : state->shown) {
                     if (entry.id == call->id) replaced.push_back(entry.daemon_id);
                 }
-                state->shown.push_back({call->id, daemon_id, call->pending});
+                state->shown.push_back({call->id, daemon_id, call->pending, {}});
                 kept = true;
             }
         }
@@ -336,6 +368,7 @@ DbusNotifier::~DbusNotifier() {
         if (m_state->bus) {
             g_dbus_connection_signal_unsubscribe(m_state->bus, m_state->action_subscription);
             g_dbus_connection_signal_unsubscribe(m_state->bus, m_state->closed_subscription);
+            g_dbus_connection_signal_unsubscribe(m_state->bus, m_state->token_subscription);
             g_bus_unwatch_name(m_state->owner_watch);
             g_clear_object(&m_state->bus);
         }

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "base/log.h"
+#include "shell/activation.h"
 #include "shell/gio/bus_failure.h"
 #include "shell/gio/dbus_menu.h"
 #include "shell/glib/glib_ptr.h"
@@ -43,6 +45,7 @@ constexpr const char* item_xml = R"xml(<node><interface name="org.kde.StatusNoti
   <method name="SecondaryActivate">
     <arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/>
   </method>
+  <method name="ProvideXdgActivationToken"><arg name="token" type="s" direction="in"/></method>
   <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
   <signal name="NewTitle"/>
   <signal name="NewIcon"/>
@@ -99,6 +102,15 @@ struct StatusNotifierItem::State {
     // taken for the current one's.
     std::uint64_t watcher_changes = 0;
     bool attention = false;
+    // The token the host handed over for the activation it is about to
+    // ask for; taken by the next one.
+    std::string activation_token;
+
+    Activation take_activation(Activation activation) {
+        std::string kept = std::exchange(activation_token, {});
+        if (activation.token.empty()) activation.token = std::move(kept);
+        return activation;
+    }
 };
 
 namespace {
@@ -137,14 +149,31 @@ GVariant* item_property(const ItemState& state, const gchar* name) {
     return nullptr;
 }
 
-void handle_item_call(ItemState& state, const gchar* method, GDBusMethodInvocation* invocation) {
+void handle_item_call(ItemState& state, const gchar* method, GVariant* parameters,
+                      GDBusMethodInvocation* invocation) {
+    if (std::strcmp(method, "ProvideXdgActivationToken") == 0) {
+        const gchar* text = nullptr;
+        g_variant_get(parameters, "(&s)", &text);
+        auto token = checked_activation_token(text);
+        if (!token) {
+            g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.InvalidArgs",
+                                                       "not an activation token");
+            return;
+        }
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+        report_activation_token(*token, "received from the status area");
+        state.activation_token = std::move(*token);
+        return;
+    }
     // Answered before the program acts, so that the host never waits on it.
     g_dbus_method_invocation_return_value(invocation, nullptr);
-    if (std::strcmp(method, "Activate") == 0 && state.content.on_activate) state.content.on_activate();
+    if (std::strcmp(method, "Activate") == 0 && state.content.on_activate) {
+        state.content.on_activate(state.take_activation({}));
+    }
 }
 
-void on_item_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant*,
-                  GDBusMethodInvocation* invocation, gpointer data) {
+void on_item_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                  GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
     glib::guarded("a call to the status item", [&] {
         auto state = static_cast<WeakItem*>(data)->lock();
         if (!state) {
@@ -152,7 +181,7 @@ void on_item_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, co
                                                        "the item is gone");
             return;
         }
-        handle_item_call(*state, method, invocation);
+        handle_item_call(*state, method, parameters, invocation);
     });
 }
 
@@ -295,7 +324,17 @@ StatusNotifierItem::~StatusNotifierItem() {
 
 void StatusNotifierItem::start(StatusItemContent content) {
     if (m_state->menu) return;
-    m_state->menu.emplace(content.menu);
+    // A token handed over goes with the next choice too: a host may send
+    // one before it shows the menu.
+    std::vector<StatusItemEntry> entries = content.menu;
+    for (auto& entry : entries) {
+        if (!entry.on_choose) continue;
+        entry.on_choose = [weak = WeakItem(m_state), choose = std::move(entry.on_choose)](const Activation& activation) {
+            auto state = weak.lock();
+            choose(state ? state->take_activation(activation) : activation);
+        };
+    }
+    m_state->menu.emplace(std::move(entries));
     m_state->content = std::move(content);
     g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_item_bus, new WeakItem(m_state));
 }

@@ -51,6 +51,7 @@ public:
     Status show() override;
     Status hide() override;
     Status set_focus() override;
+    Status set_focus(const Activation& activation) override;
     Status request_attention(bool wanted) override;
     Status minimize() override;
     Status unminimize() override;
@@ -276,6 +277,20 @@ private:
     // The sources that turn SIGTERM, SIGINT and SIGHUP into an exit.
     std::vector<guint> m_exit_signal_sources;
 };
+
+// gtk_activation.cpp
+// The program's GtkApplication, which also passes what a second launch
+// brings for the focus to the program already running.
+GtkApplication* new_application(const std::string& id, GApplicationFlags flags);
+// While the running program emits a later launch's activation or URLs:
+// what that launch brought; nothing otherwise.
+Activation launch_activation(GtkApplication* application);
+// The X server's time now; nothing on any other window system.
+std::optional<guint32> x11_server_time(GdkDisplay* display);
+// Gives the window system what came with the user's request before the
+// window is presented; returns the time to present it with, GDK_CURRENT_TIME
+// when there is none.
+guint32 hand_over_activation(GtkWindow* window, const Activation& activation);
 
 // gtk_menu.cpp
 void install_menu_bar(GtkShell& shell, const MenuBar& menu);

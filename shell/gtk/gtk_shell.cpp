@@ -40,7 +40,7 @@ GtkShell::GtkShell(int argc, char** argv, ShellOptions options)
     // identifier as name and class (on_startup), the X11 class, the Wayland
     // application id, the entry's name and its StartupWMClass all agree.
     g_set_prgname(m_options.application_id.c_str());
-    m_application = gtk_application_new(m_options.application_id.c_str(), G_APPLICATION_HANDLES_OPEN);
+    m_application = new_application(m_options.application_id, G_APPLICATION_HANDLES_OPEN);
     m_signals.connect(m_application, "startup",
                       G_CALLBACK(+[](GtkShell* shell) { glib::guarded("the start", [shell] { shell->on_startup(); }); }),
                       this, G_CONNECT_SWAPPED);
@@ -104,6 +104,7 @@ void GtkShell::on_activate() {
     }
     RunEvent event;
     event.kind = RunEvent::Kind::Reactivated;
+    event.activation = launch_activation(m_application);
     send(event);
 }
 
@@ -114,6 +115,7 @@ void GtkShell::on_open(GFile** files, int count) {
     // "activate": after the first, each one is the user bringing the
     // program back.
     event.while_running = m_first_launch_seen;
+    if (event.while_running) event.activation = launch_activation(m_application);
     m_first_launch_seen = true;
     for (int i = 0; i < count; ++i) {
         glib::Text uri{g_file_get_uri(files[i])};

@@ -214,6 +214,13 @@ Status GtkWindowImpl::set_focus() {
     return {};
 }
 
+Status GtkWindowImpl::set_focus(const Activation& activation) {
+    m_show_pending = false;
+    place_where_it_was();
+    gtk_window_present_with_time(m_window, hand_over_activation(m_window, activation));
+    return {};
+}
+
 Status GtkWindowImpl::request_attention(bool wanted) {
     gtk_window_set_urgency_hint(m_window, wanted);
     return {};

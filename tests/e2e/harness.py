@@ -145,9 +145,21 @@ class Server:
 
 
 class Desktop:
-    """Xvfb, a window manager and a private home folder."""
+    """Xvfb, a window manager and a private home folder. The window manager
+    is openbox, or GNOME's mutter for the tests of what a desktop that keeps
+    windows from taking the focus does."""
 
-    def __init__(self):
+    WINDOW_MANAGERS = {
+        "openbox": ["openbox", "--sm-disable"],
+        "mutter": ["mutter", "--x11", "--replace", "--sm-disable"],
+        # A Wayland compositor with a screen of its own and no seat: windows
+        # show, but nothing can take the focus.
+        "mutter-wayland": ["mutter", "--wayland", "--headless", "--no-x11", "--virtual-monitor", "1280x800",
+                           "--sm-disable", "--wayland-display", "tessik-wayland"],
+    }
+
+    def __init__(self, window_manager="openbox"):
+        self.window_manager = window_manager
         self.home = Path(tempfile.mkdtemp(prefix="tessik-e2e-"))
         self.xvfb = None
         self.wm = None
@@ -188,11 +200,24 @@ class Desktop:
             "LIBGL_ALWAYS_SOFTWARE": "1",
         })
         (self.home / "runtime").mkdir(mode=0o700)
-        self.wm_log = self.home / "openbox.log"
+        self.wm_log = self.home / f"{self.window_manager}.log"
         with open(self.wm_log, "w") as log:
-            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+            self.wm = subprocess.Popen(self.WINDOW_MANAGERS[self.window_manager], env=self.env,
                                        stdout=subprocess.DEVNULL, stderr=log)
-        self._wait_for_wm(timeout=30)
+        if self.window_manager == "mutter-wayland":
+            self._wait_for_compositor(self.home / "runtime" / "tessik-wayland", timeout=30)
+            del self.env["DISPLAY"]
+            self.env.update({"WAYLAND_DISPLAY": "tessik-wayland", "GDK_BACKEND": "wayland"})
+        else:
+            self._wait_for_wm(timeout=30)
+
+    def _wait_for_compositor(self, socket, timeout):
+        deadline = time.monotonic() + timeout
+        while not socket.is_socket():
+            if self.wm.poll() is not None or time.monotonic() > deadline:
+                raise AssertionError(f"mutter made no Wayland display within {timeout}s: "
+                                     f"{self.wm_log.read_text(errors='replace')}")
+            time.sleep(0.1)
 
     def _display_number(self, pipe, timeout):
         """Xvfb writes its display number once it accepts clients."""
@@ -212,19 +237,19 @@ class Desktop:
         return text.decode().strip()
 
     def _wait_for_wm(self, timeout):
-        """openbox is ready once it names its check window on the root: it
-        has taken over window management by then, so new windows get frames
-        and the moves and states the tests ask for."""
+        """The window manager is ready once it names its check window on the
+        root: it has taken over window management by then, so new windows get
+        frames and the moves and states the tests ask for."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if self.wm.poll() is not None:
-                raise AssertionError(f"openbox ended with status {self.wm.returncode}: "
+                raise AssertionError(f"{self.window_manager} ended with status {self.wm.returncode}: "
                                      f"{self.wm_log.read_text(errors='replace')}")
             check = self.run("xprop", "-root", "-notype", "_NET_SUPPORTING_WM_CHECK", check=False).stdout
             if "window id #" in check:
                 return
             time.sleep(0.1)
-        raise AssertionError(f"openbox did not take over the display within {timeout}s: "
+        raise AssertionError(f"{self.window_manager} did not take over the display within {timeout}s: "
                              f"{self.wm_log.read_text(errors='replace')}")
 
     def sync_wm(self, timeout=30):
@@ -490,14 +515,16 @@ class App:
 class EndToEnd(unittest.TestCase):
     """Gives every test a fresh desktop, home folder and server. A test class
     that sets server_at_start to False starts with no server listening, and
-    brings one up with start_server()."""
+    brings one up with start_server(); one that sets window_manager to
+    "mutter" runs under GNOME's window manager instead of openbox."""
 
     server_at_start = True
+    window_manager = "openbox"
 
     def setUp(self):
         self.server = Server() if self.server_at_start else None
         try:
-            self.desktop = Desktop()
+            self.desktop = Desktop(self.window_manager)
         except BaseException:
             # tearDown does not run when setUp fails.
             if self.server:

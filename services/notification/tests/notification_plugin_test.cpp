@@ -35,7 +35,7 @@ protected:
         ASSERT_TRUE(shell.create_window(config));
         NotificationSettings settings;
         settings.product_name = "Tessik";
-        settings.bring_forward = [this] { ++brought_forward; };
+        settings.bring_forward = [this](const shell::Activation&) { ++brought_forward; };
         plugin = make_notification_plugin(settings);
         bridge::PluginContext context{shell, nullptr, channels, {}, std::nullopt, log};
         context.desktop.notifier = notifier;

@@ -53,6 +53,9 @@ public:
     Status show() override { return changed("show", m_target.show()); }
     Status hide() override { return changed("hide", m_target.hide()); }
     Status set_focus() override { return changed("set_focus", m_target.set_focus()); }
+    Status set_focus(const shell::Activation& activation) override {
+        return changed("set_focus", m_target.set_focus(activation));
+    }
     Status request_attention(bool wanted) override {
         return changed("request_attention", m_target.request_attention(wanted));
     }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "shell/fake/fake_desktop.h"
 #include "shell/gio/dbus_file_manager.h"
 #include "shell/gio/dbus_notifier.h"
+#include "shell/gio/status_notifier_item.h"
 #include "shell/gio/tests/bus_service.h"
 
 namespace tessik::shell::gio {
@@ -50,6 +52,16 @@ class BusTest : public testing::Test {
 protected:
     void SetUp() override {
         if (!g_getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no dbus-daemon to run a private session bus";
+    }
+
+    // Answers and signals arrive on the main loop, which the test turns.
+    static bool run_until(const std::function<bool()>& done) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > give_up) return false;
+            if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
     }
 };
 
@@ -169,6 +181,7 @@ constexpr const char* notifications_xml = R"(<node><interface name="org.freedesk
   </method>
   <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
   <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
+  <signal name="ActivationToken"><arg type="u"/><arg type="s"/></signal>
 </interface></node>)";
 
 // A daemon that numbers notifications from 1 and reports a close request
@@ -223,16 +236,6 @@ protected:
         start_daemon();
         ASSERT_TRUE(run_until([&] { return !owner.empty() && owner != before; }));
         g_bus_unwatch_name(watch);
-    }
-
-    // The daemon's answers arrive on the main loop, which the test turns.
-    static bool run_until(const std::function<bool()>& done) {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > give_up) return false;
-            if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
     }
 
     // The Notify calls the daemon has had, oldest first.
@@ -416,6 +419,33 @@ TEST_F(NotifierTest, ReportsEachResponseOnce) {
     }
 }
 
+// The daemon sends a token just before the click it goes with: it goes to
+// that notification's answer and no other, and one that is not a token is
+// not passed on.
+TEST_F(NotifierTest, AClickCarriesTheTokenSentAheadOfItForThatNotificationOnly) {
+    std::vector<std::pair<std::string, NotificationResponse>> heard;
+    auto post = [&](const std::string& id) {
+        auto posted = m_notifier.post({id, "Title", "", std::nullopt, {}},
+                                      [&heard, id](const NotificationResponse& r) { heard.emplace_back(id, r); });
+        EXPECT_TRUE(posted.has_value()) << posted.error().message;
+        return s_last_id.load();
+    };
+    const guint32 first = post("first");
+    const guint32 second = post("second");
+    const guint32 third = post("third");
+    s_daemon->emit("ActivationToken", g_variant_new("(us)", first, "token-of-first"));
+    s_daemon->emit("ActivationToken", g_variant_new("(us)", third, "not a token"));
+    s_daemon->emit("ActivationToken", g_variant_new("(us)", third + 100, "token-of-none"));
+    s_daemon->emit("ActionInvoked", g_variant_new("(us)", second, "default"));
+    s_daemon->emit("ActionInvoked", g_variant_new("(us)", third, "default"));
+    s_daemon->emit("ActionInvoked", g_variant_new("(us)", first, "default"));
+    ASSERT_TRUE(run_until([&] { return heard.size() == 3; }));
+    const NotificationResponse plain{Kind::clicked, {}, {}};
+    const NotificationResponse with_token{Kind::clicked, {}, {"token-of-first", 0}};
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, NotificationResponse>>{
+                         {"second", plain}, {"third", plain}, {"first", with_token}}));
+}
+
 TEST_F(NotifierTest, RemovingANotificationClosesItAsDismissed) {
     std::vector<NotificationResponse> heard;
     ASSERT_TRUE(m_notifier.post({"42", "Title", "Body", std::nullopt, {}},
@@ -426,6 +456,92 @@ TEST_F(NotifierTest, RemovingANotificationClosesItAsDismissed) {
     ASSERT_TRUE(run_until([&] { return !heard.empty(); }));
     EXPECT_EQ(heard, std::vector<NotificationResponse>{{}});
     EXPECT_EQ(s_daemon->calls().back(), "CloseNotification (" + std::to_string(s_last_id) + ",)");
+}
+
+// The program's own status item, called as a status area would call it.
+class StatusItemTest : public BusTest {
+protected:
+    void SetUp() override {
+        BusTest::SetUp();
+        if (IsSkipped()) return;
+        m_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        ASSERT_NE(m_bus, nullptr);
+        StatusItemContent content;
+        content.id = "com.tessik.desktop.test";
+        content.title = "Tessik";
+        content.menu.push_back({"Show Tessik", [this](const Activation& a) { chosen.push_back(a); }});
+        content.on_activate = [this](const Activation& a) { activated.push_back(a); };
+        m_item.start(std::move(content));
+        // Exported once the bus is reached: until then the call fails.
+        ASSERT_TRUE(run_until([&] { return call("/StatusNotifierItem", item, "Scroll",
+                                                               g_variant_new("(is)", 0, "vertical")); }));
+    }
+    void TearDown() override {
+        if (m_bus) g_object_unref(m_bus);
+    }
+
+    // Calls the item on its own connection and waits for the answer; false
+    // for an error.
+    bool call(const char* path, const char* interface, const char* method, GVariant* parameters) {
+        struct Answer {
+            bool done = false;
+            bool ok = false;
+        } answer;
+        g_dbus_connection_call(
+            m_bus, g_dbus_connection_get_unique_name(m_bus), path, interface, method, parameters, nullptr,
+            G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                auto* answer = static_cast<Answer*>(data);
+                GError* error = nullptr;
+                GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+                answer->ok = reply != nullptr;
+                if (reply) g_variant_unref(reply);
+                if (error) g_error_free(error);
+                answer->done = true;
+            },
+            &answer);
+        EXPECT_TRUE(run_until([&] { return answer.done; }));
+        return answer.ok;
+    }
+    bool provide(const char* token) {
+        return call("/StatusNotifierItem", item, "ProvideXdgActivationToken", g_variant_new("(s)", token));
+    }
+    bool activate() { return call("/StatusNotifierItem", item, "Activate", g_variant_new("(ii)", 0, 0)); }
+    bool choose_show(guint32 timestamp) {
+        return call("/MenuBar", "com.canonical.dbusmenu", "Event",
+                    g_variant_new("(isvu)", 1, "clicked", g_variant_new_int32(0), timestamp));
+    }
+
+    static constexpr const char* item = "org.kde.StatusNotifierItem";
+    std::vector<Activation> activated;
+    std::vector<Activation> chosen;
+
+private:
+    GDBusConnection* m_bus = nullptr;
+    StatusNotifierItem m_item{std::chrono::seconds(5)};
+};
+
+// A token the status area hands over goes with the next activation only;
+// the menu's click brings its own time; what is not a token is refused and
+// changes nothing.
+TEST_F(StatusItemTest, TheHostsTokenAndTimeGoWithTheActivationTheyCameFor) {
+    ASSERT_TRUE(activate());
+    ASSERT_TRUE(provide("kwin-token-1"));
+    ASSERT_TRUE(activate());
+    ASSERT_TRUE(activate());
+    EXPECT_EQ(activated, (std::vector<Activation>{{}, {"kwin-token-1", 0}, {}}));
+
+    ASSERT_TRUE(choose_show(4242));
+    ASSERT_TRUE(provide("kwin-token-2"));
+    ASSERT_TRUE(choose_show(77));
+    EXPECT_EQ(chosen, (std::vector<Activation>{{"", 4242}, {"kwin-token-2", 77}}));
+
+    activated.clear();
+    ASSERT_TRUE(provide("kwin-token-3"));
+    EXPECT_FALSE(provide("two words"));
+    EXPECT_FALSE(provide(""));
+    ASSERT_TRUE(activate());
+    EXPECT_EQ(activated, (std::vector<Activation>{{"kwin-token-3", 0}}));
 }
 
 }  // namespace
