@@ -684,7 +684,9 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
     // 4. Let state be state override if given, or scheme start state otherwise.
     State state = state_override.value_or(State::SchemeStart);
     // 6. Let buffer be the empty string.
+    // Reserved once for every state that gathers code points in it.
     std::string buffer;
+    buffer.reserve(input.size());
     // 7. Let atSignSeen, insideBrackets, and passwordTokenSeen be false.
     bool at_sign_seen = false;
     bool inside_brackets = false;
@@ -746,7 +748,7 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                     if (url.m_scheme == "file" && url.m_host && url.m_host->empty()) return true;
                 }
                 // 2.2. Set url's scheme to buffer.
-                url.m_scheme = std::move(buffer);
+                url.m_scheme = buffer;
                 special_scheme = is_special_scheme(url.m_scheme);
                 buffer.clear();
                 // 2.3. If state override is given: drop a default port, return.
@@ -1126,6 +1128,8 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
 
         case State::PathStart:
             // https://url.spec.whatwg.org/#path-start-state
+            // The path grows by about what is left of the input.
+            url.m_path.reserve(url.m_path.size() + input.size() - static_cast<std::size_t>(std::min(pointer, size)) + 1);
             if (special()) {
                 // 1. If url is special: path state; keep c unless it is a slash.
                 state = State::Path;
@@ -1230,6 +1234,7 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                 const std::size_t start = static_cast<std::size_t>(pointer);
                 std::size_t end = state_override ? input.size() : input.find('#', start);
                 if (end == std::string_view::npos) end = input.size();
+                url.m_query->reserve(url.m_query->size() + end - start);
                 percent_encode_append(*url.m_query, input.substr(start, end - start), set);
                 pointer = static_cast<std::ptrdiff_t>(end) - 1;
             }
@@ -1240,6 +1245,7 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
             // 3. UTF-8 percent-encode c using the fragment percent-encode set,
             //    and the rest of the input with it.
             if (c != kEof) {
+                url.m_fragment->reserve(url.m_fragment->size() + input.size() - static_cast<std::size_t>(pointer));
                 percent_encode_append(*url.m_fragment, input.substr(static_cast<std::size_t>(pointer)),
                                       PercentEncodeSet::Fragment);
                 pointer = size - 1;
