@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cstddef>
+#include <cstring>
 
 #include "base/utf8.h"
 #include "web/url_internal.h"
@@ -516,8 +517,16 @@ void percent_encode_append(std::string& out, std::string_view input, PercentEnco
 }
 
 bool is_special_scheme(std::string_view scheme) {
-    return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp" ||
-           scheme == "file";
+    // By length first, then with comparisons of known length: this runs on
+    // every URL parsed.
+    const char* const p = scheme.data();
+    switch (scheme.size()) {
+    case 2: return std::memcmp(p, "ws", 2) == 0;
+    case 3: return std::memcmp(p, "wss", 3) == 0 || std::memcmp(p, "ftp", 3) == 0;
+    case 4: return std::memcmp(p, "http", 4) == 0 || std::memcmp(p, "file", 4) == 0;
+    case 5: return std::memcmp(p, "https", 5) == 0;
+    default: return false;
+    }
 }
 
 std::optional<std::uint16_t> default_port(std::string_view scheme) {
@@ -641,7 +650,7 @@ void UrlParser::shorten_path(Url& url) {
     std::string& path = url.m_path;
     // 3. If url's scheme is "file", path's size is 1, and path[0] is a
     //    normalized Windows drive letter, then return.
-    if (url.m_scheme == "file" && has_one_segment(path) && is_normalized_windows_drive_letter(first_segment(path))) {
+    if (has_one_segment(path) && is_normalized_windows_drive_letter(first_segment(path)) && url.m_scheme == "file") {
         return;
     }
     // 4. Remove path's last item, if any.
@@ -684,9 +693,7 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
     // 4. Let state be state override if given, or scheme start state otherwise.
     State state = state_override.value_or(State::SchemeStart);
     // 6. Let buffer be the empty string.
-    // Reserved once for every state that gathers code points in it.
     std::string buffer;
-    buffer.reserve(input.size());
     // 7. Let atSignSeen, insideBrackets, and passwordTokenSeen be false.
     bool at_sign_seen = false;
     bool inside_brackets = false;
@@ -936,7 +943,7 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                 // 3. Otherwise, append c to buffer, and the code points up
                 //    to the next one this state acts on.
                 const std::size_t end = run_end([](char d) { return d == '@' || d == '/' || d == '?' || d == '#'; });
-                buffer.append(input.substr(static_cast<std::size_t>(pointer), end - pointer));
+                buffer.append(cut(input, static_cast<std::size_t>(pointer), end));
                 pointer = static_cast<std::ptrdiff_t>(end) - 1;
             }
             break;
@@ -989,7 +996,7 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                     if (d == '[') inside_brackets = true;
                     if (d == ']') inside_brackets = false;
                 }
-                buffer.append(input.substr(static_cast<std::size_t>(pointer), end - pointer));
+                buffer.append(cut(input, static_cast<std::size_t>(pointer), end));
                 pointer = static_cast<std::ptrdiff_t>(end) - 1;
             }
             break;
@@ -1164,7 +1171,7 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                     if (!slash) url.m_path.push_back('/');
                 } else {
                     // 1.4.1. A first Windows drive letter of a file URL is normalised.
-                    if (url.m_scheme == "file" && url.m_path.empty() && is_windows_drive_letter(buffer)) {
+                    if (url.m_path.empty() && is_windows_drive_letter(buffer) && url.m_scheme == "file") {
                         buffer[1] = ':';
                     }
                     // 1.4.2. Append buffer to url's path.
@@ -1187,7 +1194,7 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                 const std::size_t end = state_override
                                             ? run_end([](char d) { return d == '/'; })
                                             : run_end([](char d) { return d == '/' || d == '?' || d == '#'; });
-                percent_encode_append(buffer, input.substr(static_cast<std::size_t>(pointer), end - pointer),
+                percent_encode_append(buffer, cut(input, static_cast<std::size_t>(pointer), end),
                                       PercentEncodeSet::Path);
                 pointer = static_cast<std::ptrdiff_t>(end) - 1;
             }
@@ -1207,7 +1214,7 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                 const std::size_t start = static_cast<std::size_t>(pointer);
                 std::size_t end = input.find_first_of("?#", start);
                 if (end == std::string_view::npos) end = input.size();
-                percent_encode_append(url.m_path, input.substr(start, end - start), PercentEncodeSet::C0Control);
+                percent_encode_append(url.m_path, cut(input, start, end), PercentEncodeSet::C0Control);
                 // 3. A space right before "?" or "#" is encoded, so that the
                 //    path keeps it when the query or fragment is removed.
                 if (end < input.size() && input[end - 1] == ' ') {
@@ -1235,7 +1242,7 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                 std::size_t end = state_override ? input.size() : input.find('#', start);
                 if (end == std::string_view::npos) end = input.size();
                 url.m_query->reserve(url.m_query->size() + end - start);
-                percent_encode_append(*url.m_query, input.substr(start, end - start), set);
+                percent_encode_append(*url.m_query, cut(input, start, end), set);
                 pointer = static_cast<std::ptrdiff_t>(end) - 1;
             }
             break;
@@ -1246,7 +1253,7 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
             //    and the rest of the input with it.
             if (c != kEof) {
                 url.m_fragment->reserve(url.m_fragment->size() + input.size() - static_cast<std::size_t>(pointer));
-                percent_encode_append(*url.m_fragment, input.substr(static_cast<std::size_t>(pointer)),
+                percent_encode_append(*url.m_fragment, cut(input, static_cast<std::size_t>(pointer), input.size()),
                                       PercentEncodeSet::Fragment);
                 pointer = size - 1;
             }

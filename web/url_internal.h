@@ -65,6 +65,12 @@ inline constexpr std::array<std::uint8_t, 256> kPercentEncodeSets = [] {
     return table;
 }();
 
+// The bytes [start, end) of s, both within s: a view with no bounds check,
+// for the parser's inner loops, which know their offsets are in range.
+inline std::string_view cut(std::string_view s, std::size_t start, std::size_t end) {
+    return std::string_view(s.data() + start, end - start);
+}
+
 inline bool in_percent_encode_set(unsigned char c, PercentEncodeSet set) {
     return (kPercentEncodeSets[c] & percent_encode_set_bit(set)) != 0;
 }

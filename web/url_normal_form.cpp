@@ -90,7 +90,7 @@ bool is_normal_path(std::string_view path, bool file) {
             if (path[i] == '\\' || !kept_in(path[i], PercentEncodeSet::Path)) return false;
             continue;
         }
-        const std::string_view segment = path.substr(segment_start, i - segment_start);
+        const std::string_view segment = cut(path, segment_start, i);
         if (!segment.empty() && segment.size() <= 6 && (segment[0] == '.' || segment[0] == '%') &&
             (is_single_dot_segment(segment) || is_double_dot_segment(segment))) {
             return false;
@@ -122,10 +122,10 @@ std::optional<NormalFormSlices> slice_normal_form(std::string_view input) {
     }
     if (i == input.size() || input[i] != ':') return std::nullopt;
     slices.scheme_end = i;
-    const std::string_view scheme = input.substr(0, i);
+    const std::string_view scheme = cut(input, 0, i);
     const bool special = is_special_scheme(scheme);
     const bool file = scheme == "file";
-    const std::string_view after_scheme = input.substr(i + 1);
+    const std::string_view after_scheme = cut(input, i + 1, input.size());
 
     // Where the fragment and the query start; their text is checked last,
     // after the parts most likely to need the parser.
@@ -135,7 +135,7 @@ std::optional<NormalFormSlices> slice_normal_form(std::string_view input) {
         slices.fragment_end = input.size();
         rest_end = hash;
     }
-    if (const std::size_t question = input.substr(0, rest_end).find('?', i + 1); question != npos) {
+    if (const std::size_t question = cut(input, 0, rest_end).find('?', i + 1); question != npos) {
         slices.query_start = question + 1;
         slices.query_end = rest_end;
         rest_end = question;
@@ -143,16 +143,16 @@ std::optional<NormalFormSlices> slice_normal_form(std::string_view input) {
     const auto query_and_fragment_kept = [&] {
         const PercentEncodeSet query_set = special ? PercentEncodeSet::SpecialQuery : PercentEncodeSet::Query;
         return (slices.query_start == npos ||
-                all_kept_in(input.substr(slices.query_start, slices.query_end - slices.query_start), query_set)) &&
+                all_kept_in(cut(input, slices.query_start, slices.query_end), query_set)) &&
                (slices.fragment_start == npos ||
-                all_kept_in(input.substr(slices.fragment_start), PercentEncodeSet::Fragment));
+                all_kept_in(cut(input, slices.fragment_start, input.size()), PercentEncodeSet::Fragment));
     };
 
-    if (after_scheme.substr(0, 2) != "//") {
+    if (after_scheme.size() < 2 || after_scheme[0] != '/' || after_scheme[1] != '/') {
         // Without an authority only an opaque path is in normal form: a
         // special URL gains "//", and a path-only one may gain "/.".
         if (special || (!after_scheme.empty() && after_scheme[0] == '/')) return std::nullopt;
-        const std::string_view path = input.substr(i + 1, rest_end - i - 1);
+        const std::string_view path = cut(input, i + 1, rest_end);
         // Printable ASCII but the space, which the parser encodes before a
         // "?" or "#".
         for (const char c : path) {
@@ -169,7 +169,7 @@ std::optional<NormalFormSlices> slice_normal_form(std::string_view input) {
     const std::size_t host_start = i + 3;
     std::size_t host_end = host_start;
     while (host_end < rest_end && input[host_end] != '/' && input[host_end] != ':') ++host_end;
-    const std::string_view host = input.substr(host_start, host_end - host_start);
+    const std::string_view host = cut(input, host_start, host_end);
     if (file) {
         // Only the empty host, then the path: "localhost" and drive letters
         // are rewritten, and a port is refused.
@@ -183,7 +183,7 @@ std::optional<NormalFormSlices> slice_normal_form(std::string_view input) {
     if (host_end < rest_end && input[host_end] == ':') {
         path_start = input.find('/', host_end);
         if (path_start == npos || path_start > rest_end) path_start = rest_end;
-        const auto port = normal_decimal(input.substr(host_end + 1, path_start - host_end - 1), 65535);
+        const auto port = normal_decimal(cut(input, host_end + 1, path_start), 65535);
         if (!port || default_port(scheme) == *port) return std::nullopt;
         slices.port = static_cast<std::uint16_t>(*port);
     }
@@ -193,7 +193,7 @@ std::optional<NormalFormSlices> slice_normal_form(std::string_view input) {
     slices.path_end = rest_end;
     if (path_start == rest_end) {
         if (special) return std::nullopt;
-    } else if (!is_normal_path(input.substr(path_start, rest_end - path_start), file)) {
+    } else if (!is_normal_path(cut(input, path_start, rest_end), file)) {
         return std::nullopt;
     }
     return query_and_fragment_kept() ? std::optional<NormalFormSlices>(slices) : std::nullopt;
