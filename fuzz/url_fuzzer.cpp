@@ -1,12 +1,14 @@
 // Fuzz target for the URL parser. The input is "URL" or "URL\nBASE".
 // Besides not crashing, a parsed URL must survive a round trip: parsing its
-// serialisation gives the same serialisation.
+// serialisation gives the same serialisation; and the shortcut Url::parse
+// takes for text in normal form must agree with the step-by-step parser.
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "web/url.h"
+#include "web/url_internal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using tessik::web::Url;
@@ -17,6 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         newline == std::string_view::npos ? std::nullopt : Url::parse(text.substr(newline + 1));
 
     const std::optional<Url> url = Url::parse(input, base ? &*base : nullptr);
+    if (!base) {
+        const std::optional<Url> full = tessik::web::detail::parse_step_by_step(input, nullptr);
+        if (url.has_value() != full.has_value()) __builtin_trap();
+        if (url && (url->href() != full->href() || url->pathname() != full->pathname() ||
+                    url->hostname() != full->hostname() || url->port_number() != full->port_number() ||
+                    url->query() != full->query() || url->fragment() != full->fragment() ||
+                    url->has_opaque_path() != full->has_opaque_path() || url->pathname_view() != full->pathname_view())) {
+            __builtin_trap();
+        }
+    }
     if (!url) return 0;
     (void)url->origin().serialize();
     (void)url->host();

@@ -6,9 +6,11 @@
 #include <array>
 #include <charconv>
 #include <cstddef>
+#include <cstring>
 
 #include "base/utf8.h"
 #include "web/url_internal.h"
+#include "web/url_normal_form.h"
 
 namespace tessik::web {
 namespace detail {
@@ -37,41 +39,14 @@ bool iequals(std::string_view a, std::string_view b) {
     return true;
 }
 
-// https://url.spec.whatwg.org/#c0-control-percent-encode-set and the sets
-// built on it. Non-ASCII bytes are handled by the caller.
-bool in_encode_set(unsigned char c, PercentEncodeSet set) {
-    if (c < 0x20 || c > 0x7E) return true;
-    switch (set) {
-    case PercentEncodeSet::C0Control:
-        return false;
-    case PercentEncodeSet::Fragment:
-        return c == ' ' || c == '"' || c == '<' || c == '>' || c == '`';
-    case PercentEncodeSet::Query:
-        return c == ' ' || c == '"' || c == '#' || c == '<' || c == '>';
-    case PercentEncodeSet::SpecialQuery:
-        return c == ' ' || c == '"' || c == '#' || c == '<' || c == '>' || c == '\'';
-    case PercentEncodeSet::Path:
-        return c == ' ' || c == '"' || c == '#' || c == '<' || c == '>' || c == '?' || c == '^' ||
-               c == '`' || c == '{' || c == '}';
-    case PercentEncodeSet::Userinfo:
-        return in_encode_set(c, PercentEncodeSet::Path) || c == '/' || c == ':' || c == ';' ||
-               c == '=' || c == '@' || (c >= '[' && c <= '^') || c == '|';
-    case PercentEncodeSet::Component:
-        return in_encode_set(c, PercentEncodeSet::Userinfo) || (c >= '$' && c <= '&') || c == '+' ||
-               c == ',';
-    }
-    return true;
-}
-
 void append_percent_encoded_byte(std::string& out, unsigned char c) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    out.push_back('%');
-    out.push_back(kHex[c >> 4]);
-    out.push_back(kHex[c & 0xF]);
+    const char encoded[3] = {'%', kHex[c >> 4], kHex[c & 0xF]};
+    out.append(encoded, 3);
 }
 
 void percent_encode_byte(std::string& out, unsigned char c, PercentEncodeSet set) {
-    if (in_encode_set(c, set)) {
+    if (in_percent_encode_set(c, set)) {
         append_percent_encoded_byte(out, c);
     } else {
         out.push_back(static_cast<char>(c));
@@ -137,10 +112,6 @@ bool is_forbidden_domain_code_point(unsigned char c) {
     return is_forbidden_host_code_point(c) || c <= 0x1F || c == '%' || c == 0x7F;
 }
 
-// https://url.spec.whatwg.org/#windows-drive-letter
-bool is_windows_drive_letter(std::string_view s) {
-    return s.size() == 2 && is_ascii_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
-}
 // https://url.spec.whatwg.org/#normalized-windows-drive-letter
 bool is_normalized_windows_drive_letter(std::string_view s) {
     return s.size() == 2 && is_ascii_alpha(s[0]) && s[1] == ':';
@@ -153,12 +124,6 @@ bool starts_with_windows_drive_letter(std::string_view s) {
     return c == '/' || c == '\\' || c == '?' || c == '#';
 }
 
-// https://url.spec.whatwg.org/#single-dot-path-segment
-bool is_single_dot_segment(std::string_view s) { return s == "." || iequals(s, "%2e"); }
-// https://url.spec.whatwg.org/#double-dot-path-segment
-bool is_double_dot_segment(std::string_view s) {
-    return s == ".." || iequals(s, ".%2e") || iequals(s, "%2e.") || iequals(s, "%2e%2e");
-}
 
 // https://url.spec.whatwg.org/#ipv4-number-parser
 // Returns the number, saturated above 2^32, or std::nullopt on failure.
@@ -199,32 +164,21 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
     return output;
 }
 
-std::vector<std::string_view> split_on_dot(std::string_view input) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t dot = input.find('.', start);
-        if (dot == std::string_view::npos) {
-            parts.push_back(input.substr(start));
-            return parts;
-        }
-        parts.push_back(input.substr(start, dot - start));
-        start = dot + 1;
-    }
+// The last label of a host for the checks below: after the last ".", with
+// one trailing "." left out. Labels are views, never copies.
+std::string_view last_label(std::string_view input) {
+    if (!input.empty() && input.back() == '.') input.remove_suffix(1);
+    const std::size_t dot = input.rfind('.');
+    return dot == std::string_view::npos ? input : input.substr(dot + 1);
 }
 
 // https://url.spec.whatwg.org/#ends-in-a-number-checker
 bool ends_in_a_number(std::string_view input) {
-    // 1. Let parts be the result of strictly splitting input on U+002E (.).
-    std::vector<std::string_view> parts = split_on_dot(input);
-    // 2. If the last item in parts is the empty string: if parts's size is 1,
-    //    return false; remove the last item.
-    if (parts.back().empty()) {
-        if (parts.size() == 1) return false;
-        parts.pop_back();
-    }
+    // 1-2. Strictly split input on "."; a last empty item is dropped unless
+    //      it is the only one, in which case the answer is false.
+    if (input.empty() || input == ".") return false;
     // 3. Let last be the last item in parts.
-    const std::string_view last = parts.back();
+    const std::string_view last = last_label(input);
     // 4. If last is non-empty and contains only ASCII digits, return true.
     if (!last.empty() && std::all_of(last.begin(), last.end(), [](char c) { return is_ascii_digit(c); })) {
         return true;
@@ -236,21 +190,23 @@ bool ends_in_a_number(std::string_view input) {
 
 // https://url.spec.whatwg.org/#concept-ipv4-parser
 std::optional<std::uint32_t> parse_ipv4(std::string_view input) {
-    // 1. Let parts be the result of strictly splitting input on U+002E (.).
-    std::vector<std::string_view> parts = split_on_dot(input);
-    // 2. If the last item in parts is the empty string: if parts's size is
-    //    greater than 1, remove the last item.
-    if (parts.back().empty() && parts.size() > 1) parts.pop_back();
+    // 1-2. Strictly split input on "."; a last empty item is dropped when
+    //      there are others.
+    if (input.size() > 1 && input.back() == '.') input.remove_suffix(1);
     // 3. If parts's size is greater than 4, return failure.
-    if (parts.size() > 4) return std::nullopt;
     // 4-5. Parse each part as an IPv4 number.
     std::array<std::uint64_t, 4> numbers{};
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const auto number = parse_ipv4_number(parts[i]);
+    std::size_t count = 0;
+    std::size_t start = 0;
+    while (true) {
+        if (count == 4) return std::nullopt;
+        const std::size_t dot = input.find('.', start);
+        const auto number = parse_ipv4_number(input.substr(start, dot == std::string_view::npos ? dot : dot - start));
         if (!number) return std::nullopt;
-        numbers[i] = *number;
+        numbers[count++] = *number;
+        if (dot == std::string_view::npos) break;
+        start = dot + 1;
     }
-    const std::size_t count = parts.size();
     // 7. If any item in numbers is greater than 255, other than the last, return failure.
     for (std::size_t i = 0; i + 1 < count; ++i) {
         if (numbers[i] > 255) return std::nullopt;
@@ -267,12 +223,16 @@ std::optional<std::uint32_t> parse_ipv4(std::string_view input) {
 
 // https://url.spec.whatwg.org/#concept-ipv4-serializer
 std::string serialize_ipv4(std::uint32_t address) {
-    std::string output;
+    char text[15];
+    std::size_t length = 0;
     for (int i = 3; i >= 0; --i) {
-        output += std::to_string((address >> (8 * i)) & 0xFF);
-        if (i != 0) output.push_back('.');
+        const unsigned byte = (address >> (8 * i)) & 0xFF;
+        if (byte >= 100) text[length++] = static_cast<char>('0' + byte / 100);
+        if (byte >= 10) text[length++] = static_cast<char>('0' + byte / 10 % 10);
+        text[length++] = static_cast<char>('0' + byte % 10);
+        if (i != 0) text[length++] = '.';
     }
-    return output;
+    return std::string(text, length);
 }
 
 // https://url.spec.whatwg.org/#concept-ipv6-parser
@@ -452,16 +412,22 @@ std::optional<std::string> domain_to_ascii(std::string_view domain) {
     // NOTE: the standard observes that for an ASCII domain with no label
     // starting with "xn--", UTS #46 amounts to ASCII lowercasing; that path
     // avoids ICU for the common case.
-    const bool ascii = std::all_of(domain.begin(), domain.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    bool ascii = true;
     bool has_ace_label = false;
-    if (ascii) {
-        for (const std::string_view label : split_on_dot(domain)) {
-            if (label.size() >= 4 && iequals(label.substr(0, 4), "xn--")) has_ace_label = true;
+    for (std::size_t i = 0; i < domain.size(); ++i) {
+        const auto c = static_cast<unsigned char>(domain[i]);
+        if (c >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if ((i == 0 || domain[i - 1] == '.') && (c == 'x' || c == 'X') && domain.size() - i >= 4 &&
+            iequals(domain.substr(i, 4), "xn--")) {
+            has_ace_label = true;
         }
     }
     if (ascii && !has_ace_label) {
-        result.reserve(domain.size());
-        for (const char c : domain) result.push_back(ascii_lower(c));
+        result.resize(domain.size());
+        std::transform(domain.begin(), domain.end(), result.begin(), ascii_lower);
     } else {
         // 1. Let result be the result of running UTS #46's ToASCII.
         const UIDNA* idna = uts46();
@@ -514,24 +480,53 @@ std::optional<std::string> parse_opaque_host(std::string_view input) {
     return output;
 }
 
-std::string url_path_serialized(const std::vector<std::string>& path) {
-    std::string output;
-    for (const std::string& segment : path) {
-        output.push_back('/');
-        output += segment;
-    }
-    return output;
+// The first segment of a serialised path that is not opaque, and whether it
+// is the only one.
+std::string_view first_segment(std::string_view path) {
+    if (path.empty()) return path;
+    const std::size_t slash = path.find('/', 1);
+    return path.substr(1, slash == std::string_view::npos ? slash : slash - 1);
 }
+bool has_one_segment(std::string_view path) { return !path.empty() && path.find('/', 1) == std::string_view::npos; }
 
 }  // namespace
 
+bool is_windows_drive_letter(std::string_view s) {
+    return s.size() == 2 && is_ascii_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
+}
+
+bool is_single_dot_segment(std::string_view s) { return s == "." || iequals(s, "%2e"); }
+
+bool is_double_dot_segment(std::string_view s) {
+    return s == ".." || iequals(s, ".%2e") || iequals(s, "%2e.") || iequals(s, "%2e%2e");
+}
+
 void percent_encode_append(std::string& out, std::string_view input, PercentEncodeSet set) {
-    for (const char c : input) percent_encode_byte(out, static_cast<unsigned char>(c), set);
+    // Runs that need no encoding, the usual case, are copied whole.
+    const std::uint8_t bit = percent_encode_set_bit(set);
+    const char* run = input.data();
+    const char* const end = run + input.size();
+    for (const char* p = run; p != end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if ((kPercentEncodeSets[c] & bit) == 0) continue;
+        out.append(run, p);
+        append_percent_encoded_byte(out, c);
+        run = p + 1;
+    }
+    out.append(run, end);
 }
 
 bool is_special_scheme(std::string_view scheme) {
-    return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp" ||
-           scheme == "file";
+    // By length first, then with comparisons of known length: this runs on
+    // every URL parsed.
+    const char* const p = scheme.data();
+    switch (scheme.size()) {
+    case 2: return std::memcmp(p, "ws", 2) == 0;
+    case 3: return std::memcmp(p, "wss", 3) == 0 || std::memcmp(p, "ftp", 3) == 0;
+    case 4: return std::memcmp(p, "http", 4) == 0 || std::memcmp(p, "file", 4) == 0;
+    case 5: return std::memcmp(p, "https", 5) == 0;
+    default: return false;
+    }
 }
 
 std::optional<std::uint16_t> default_port(std::string_view scheme) {
@@ -556,8 +551,16 @@ std::optional<std::string> parse_host(std::string_view input, bool is_opaque) {
     // 3. Assert: input is not the empty string.
     // 4. Let domain be the result of running UTF-8 decode without BOM on the
     //    percent-decoding of input.
-    std::string domain = percent_decode(input);
-    if (!is_valid_utf8(domain)) domain = replace_invalid_utf8(domain);
+    std::string decoded;
+    std::string_view domain = input;
+    if (domain.find('%') != std::string_view::npos) {
+        decoded = percent_decode(input);
+        domain = decoded;
+    }
+    if (!is_valid_utf8(domain)) {
+        decoded = replace_invalid_utf8(domain);
+        domain = decoded;
+    }
     // 5. Let asciiDomain be the result of running domain to ASCII.
     // 6. If asciiDomain is failure, return failure.
     std::optional<std::string> ascii_domain = domain_to_ascii(domain);
@@ -604,6 +607,9 @@ public:
     // URL; with one it changes `url` in place and returns false on failure.
     static bool run(std::string_view raw_input, const Url* base, Url& url, std::optional<State> state_override);
 
+    // The URL whose href is input, from where its components lie in it.
+    static Url from_normal_form(std::string_view input, const NormalFormSlices& slices);
+
     static Url make_empty() { return Url(); }
     static Url& set_scheme(Url& url, std::string scheme) {
         url.m_scheme = std::move(scheme);
@@ -613,21 +619,42 @@ public:
     static void set_opaque_path(Url& url) { url.m_has_opaque_path = true; }
     static void set_query(Url& url, std::string query) { url.m_query = std::move(query); }
     static void set_fragment(Url& url, std::string fragment) { url.m_fragment = std::move(fragment); }
+    static void update_href(Url& url) { url.update_href(); }
 
 private:
     static void shorten_path(Url& url);
 };
 
+Url UrlParser::from_normal_form(std::string_view input, const NormalFormSlices& slices) {
+    const auto slice = [&](std::size_t start, std::size_t end) { return std::string(input.substr(start, end - start)); };
+    Url url;
+    url.m_href = std::string(input);
+    url.m_scheme = slice(0, slices.scheme_end);
+    if (slices.host_start != NormalFormSlices::npos) url.m_host = slice(slices.host_start, slices.host_end);
+    url.m_port = slices.port;
+    url.m_has_opaque_path = slices.opaque_path;
+    url.m_path = slice(slices.path_start, slices.path_end);
+    if (slices.query_start != NormalFormSlices::npos) url.m_query = slice(slices.query_start, slices.query_end);
+    if (slices.fragment_start != NormalFormSlices::npos) {
+        url.m_fragment = slice(slices.fragment_start, slices.fragment_end);
+    }
+    url.m_pathname_start = slices.path_start;
+    url.m_pathname_end = slices.path_end;
+    return url;
+}
+
 // https://url.spec.whatwg.org/#shorten-a-urls-path
 void UrlParser::shorten_path(Url& url) {
     // 1. Assert: url does not have an opaque path.
     // 2. Let path be url's path.
-    std::vector<std::string>& path = url.m_path;
+    std::string& path = url.m_path;
     // 3. If url's scheme is "file", path's size is 1, and path[0] is a
     //    normalized Windows drive letter, then return.
-    if (url.m_scheme == "file" && path.size() == 1 && is_normalized_windows_drive_letter(path[0])) return;
+    if (has_one_segment(path) && is_normalized_windows_drive_letter(first_segment(path)) && url.m_scheme == "file") {
+        return;
+    }
     // 4. Remove path's last item, if any.
-    if (!path.empty()) path.pop_back();
+    if (!path.empty()) path.erase(path.rfind('/'));
 }
 
 bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::optional<State> state_override) {
@@ -645,8 +672,16 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
     // byte by byte, which is what encoding their code point gives.
     std::string owned;
     std::string_view input = trimmed;
-    const bool has_tab_or_newline = std::any_of(trimmed.begin(), trimmed.end(), is_ascii_tab_or_newline);
-    const bool valid = is_valid_utf8(trimmed);
+    bool has_tab_or_newline = false;
+    bool ascii = true;
+    for (const char c : trimmed) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+        } else if (is_ascii_tab_or_newline(c)) {
+            has_tab_or_newline = true;
+        }
+    }
+    const bool valid = ascii || is_valid_utf8(trimmed);
     if (has_tab_or_newline || !valid) {
         owned.reserve(trimmed.size());
         for (const char c : trimmed) {
@@ -670,7 +705,17 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
         return pointer + 1 < size && input[static_cast<std::size_t>(pointer + 1)] == expected;
     };
     const auto rest = [&]() { return input.substr(static_cast<std::size_t>(std::max<std::ptrdiff_t>(pointer, 0))); };
-    const auto special = [&]() { return is_special_scheme(url.m_scheme); };
+    // Whether url is special, kept up to date wherever its scheme changes.
+    bool special_scheme = is_special_scheme(url.m_scheme);
+    const auto special = [&]() { return special_scheme; };
+    // Where the run of code points from the pointer that a state only
+    // copies or encodes ends: at the first delimiter, or at a "\" in a
+    // special URL.
+    const auto run_end = [&](auto is_delimiter) {
+        std::size_t end = static_cast<std::size_t>(pointer);
+        while (end < input.size() && !is_delimiter(input[end]) && !(special_scheme && input[end] == '\\')) ++end;
+        return end;
+    };
 
     // 9. Keep running the following state machine by switching on state. If
     //    after a run pointer points to the EOF code point, go to the next
@@ -710,7 +755,8 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                     if (url.m_scheme == "file" && url.m_host && url.m_host->empty()) return true;
                 }
                 // 2.2. Set url's scheme to buffer.
-                url.m_scheme = std::move(buffer);
+                url.m_scheme = buffer;
+                special_scheme = is_special_scheme(url.m_scheme);
                 buffer.clear();
                 // 2.3. If state override is given: drop a default port, return.
                 if (state_override) {
@@ -735,7 +781,7 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                     // 2.9. Otherwise, set url's path to the empty string and
                     //      set state to opaque path state.
                     url.m_has_opaque_path = true;
-                    url.m_opaque_path.clear();
+                    url.m_path.clear();
                     state = State::OpaquePath;
                 }
             } else if (!state_override) {
@@ -757,8 +803,9 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
             if (base->m_has_opaque_path && c == '#') {
                 // 2. Take scheme, path and query from base; fragment starts empty.
                 url.m_scheme = base->m_scheme;
+                special_scheme = is_special_scheme(url.m_scheme);
                 url.m_has_opaque_path = true;
-                url.m_opaque_path = base->m_opaque_path;
+                url.m_path = base->m_path;
                 url.m_query = base->m_query;
                 url.m_fragment = std::string();
                 state = State::Fragment;
@@ -799,6 +846,7 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
             // 1. Assert: base's scheme is not "file".
             // 2. Set url's scheme to base's scheme.
             url.m_scheme = base->m_scheme;
+            special_scheme = is_special_scheme(url.m_scheme);
             if (c == '/') {
                 // 3. If c is "/", set state to relative slash state.
                 state = State::RelativeSlash;
@@ -892,8 +940,11 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                 buffer.clear();
                 state = State::Host;
             } else {
-                // 3. Otherwise, append c to buffer.
-                buffer.push_back(static_cast<char>(c));
+                // 3. Otherwise, append c to buffer, and the code points up
+                //    to the next one this state acts on.
+                const std::size_t end = run_end([](char d) { return d == '@' || d == '/' || d == '?' || d == '#'; });
+                buffer.append(cut(input, static_cast<std::size_t>(pointer), end));
+                pointer = static_cast<std::ptrdiff_t>(end) - 1;
             }
             break;
 
@@ -933,10 +984,20 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                 // 3.5. If state override is given, then return.
                 if (state_override) return true;
             } else {
-                // 4. Track brackets and append c to buffer.
-                if (c == '[') inside_brackets = true;
-                if (c == ']') inside_brackets = false;
-                buffer.push_back(static_cast<char>(c));
+                // 4. Track brackets and append c to buffer, and the code
+                //    points up to the next one this state acts on.
+                std::size_t end = static_cast<std::size_t>(pointer);
+                for (; end < input.size(); ++end) {
+                    const char d = input[end];
+                    if ((d == ':' && !inside_brackets) || d == '/' || d == '?' || d == '#' ||
+                        (special_scheme && d == '\\')) {
+                        break;
+                    }
+                    if (d == '[') inside_brackets = true;
+                    if (d == ']') inside_brackets = false;
+                }
+                buffer.append(cut(input, static_cast<std::size_t>(pointer), end));
+                pointer = static_cast<std::ptrdiff_t>(end) - 1;
             }
             break;
 
@@ -981,6 +1042,7 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
             // https://url.spec.whatwg.org/#file-state
             // 1. Set url's scheme to "file". 2. Set url's host to the empty string.
             url.m_scheme = "file";
+            special_scheme = true;
             url.m_host = std::string();
             if (c == '/' || c == '\\') {
                 // 3. If c is "/" or "\": file slash state.
@@ -1030,8 +1092,9 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                     url.m_host = base->m_host;
                     // 2.1.2. Keep base's drive letter unless the rest starts with one.
                     if (!starts_with_windows_drive_letter(rest()) && !base->m_path.empty() &&
-                        is_normalized_windows_drive_letter(base->m_path[0])) {
-                        url.m_path.push_back(base->m_path[0]);
+                        is_normalized_windows_drive_letter(first_segment(base->m_path))) {
+                        url.m_path.push_back('/');
+                        url.m_path += first_segment(base->m_path);
                     }
                 }
                 // 2.2. Set state to path state, and decrease pointer by 1.
@@ -1072,6 +1135,8 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
 
         case State::PathStart:
             // https://url.spec.whatwg.org/#path-start-state
+            // The path grows by about what is left of the input.
+            url.m_path.reserve(url.m_path.size() + input.size() - static_cast<std::size_t>(std::min(pointer, size)) + 1);
             if (special()) {
                 // 1. If url is special: path state; keep c unless it is a slash.
                 state = State::Path;
@@ -1087,7 +1152,7 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                 if (c != '/') --pointer;
             } else if (state_override && !url.m_host) {
                 // 5. With a state override and a null host, append the empty string.
-                url.m_path.emplace_back();
+                url.m_path.push_back('/');
             }
             break;
 
@@ -1095,20 +1160,23 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
             // https://url.spec.whatwg.org/#path-state
             if (c == kEof || c == '/' || (special() && c == '\\') || (!state_override && (c == '?' || c == '#'))) {
                 const bool slash = c == '/' || (special() && c == '\\');
-                if (is_double_dot_segment(buffer)) {
+                // Dot segments are short and start with "." or "%".
+                const bool maybe_dots = !buffer.empty() && buffer.size() <= 6 && (buffer[0] == '.' || buffer[0] == '%');
+                if (maybe_dots && is_double_dot_segment(buffer)) {
                     // 1.2. Double-dot: shorten the path; keep a trailing slash.
                     shorten_path(url);
-                    if (!slash) url.m_path.emplace_back();
-                } else if (is_single_dot_segment(buffer) && !slash) {
+                    if (!slash) url.m_path.push_back('/');
+                } else if (maybe_dots && is_single_dot_segment(buffer)) {
                     // 1.3. A final single-dot segment leaves a trailing slash.
-                    url.m_path.emplace_back();
-                } else if (!is_single_dot_segment(buffer)) {
+                    if (!slash) url.m_path.push_back('/');
+                } else {
                     // 1.4.1. A first Windows drive letter of a file URL is normalised.
-                    if (url.m_scheme == "file" && url.m_path.empty() && is_windows_drive_letter(buffer)) {
+                    if (url.m_path.empty() && is_windows_drive_letter(buffer) && url.m_scheme == "file") {
                         buffer[1] = ':';
                     }
                     // 1.4.2. Append buffer to url's path.
-                    url.m_path.push_back(buffer);
+                    url.m_path.push_back('/');
+                    url.m_path += buffer;
                 }
                 // 1.5. Set buffer to the empty string.
                 buffer.clear();
@@ -1121,8 +1189,14 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                     state = State::Fragment;
                 }
             } else {
-                // 2.3. UTF-8 percent-encode c using the path percent-encode set.
-                percent_encode_byte(buffer, static_cast<unsigned char>(c), PercentEncodeSet::Path);
+                // 2.3. UTF-8 percent-encode c using the path percent-encode
+                //      set, and with it every code point up to the segment's end.
+                const std::size_t end = state_override
+                                            ? run_end([](char d) { return d == '/'; })
+                                            : run_end([](char d) { return d == '/' || d == '?' || d == '#'; });
+                percent_encode_append(buffer, cut(input, static_cast<std::size_t>(pointer), end),
+                                      PercentEncodeSet::Path);
+                pointer = static_cast<std::ptrdiff_t>(end) - 1;
             }
             break;
 
@@ -1134,41 +1208,55 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
             } else if (c == '#') {
                 url.m_fragment = std::string();
                 state = State::Fragment;
-            } else if (c == ' ') {
+            } else if (c != kEof) {
+                // 4. UTF-8 percent-encode c using the C0 control percent-encode
+                //    set, and with it every code point up to a "?" or "#".
+                const std::size_t start = static_cast<std::size_t>(pointer);
+                std::size_t end = input.find_first_of("?#", start);
+                if (end == std::string_view::npos) end = input.size();
+                percent_encode_append(url.m_path, cut(input, start, end), PercentEncodeSet::C0Control);
                 // 3. A space right before "?" or "#" is encoded, so that the
                 //    path keeps it when the query or fragment is removed.
-                if (remaining_starts_with('?') || remaining_starts_with('#')) {
-                    url.m_opaque_path += "%20";
-                } else {
-                    url.m_opaque_path.push_back(' ');
+                if (end < input.size() && input[end - 1] == ' ') {
+                    url.m_path.pop_back();
+                    url.m_path += "%20";
                 }
-            } else if (c != kEof) {
-                // 4. UTF-8 percent-encode c using the C0 control percent-encode set.
-                percent_encode_byte(url.m_opaque_path, static_cast<unsigned char>(c), PercentEncodeSet::C0Control);
+                pointer = static_cast<std::ptrdiff_t>(end) - 1;
             }
             break;
 
         case State::Query:
             // https://url.spec.whatwg.org/#query-state
-            if ((!state_override && c == '#') || c == kEof) {
-                // 2.1-2.3. Percent-encode buffer with the (special-)query set.
-                const PercentEncodeSet set = special() ? PercentEncodeSet::SpecialQuery : PercentEncodeSet::Query;
-                percent_encode_append(*url.m_query, buffer, set);
-                buffer.clear();
+            // NOTE: the standard gathers the query in buffer and encodes it at
+            // its end; encoding is byte by byte, so each run is encoded as it
+            // is found, straight into the query.
+            if (!state_override && c == '#') {
                 // 2.4. If c is "#": fragment state.
-                if (c == '#') {
-                    url.m_fragment = std::string();
-                    state = State::Fragment;
-                }
+                url.m_fragment = std::string();
+                state = State::Fragment;
             } else if (c != kEof) {
-                // 3. Otherwise, append c to buffer.
-                buffer.push_back(static_cast<char>(c));
+                // 2.1-2.3, 3. Percent-encode with the (special-)query set up
+                //    to a "#" or the end.
+                const PercentEncodeSet set = special() ? PercentEncodeSet::SpecialQuery : PercentEncodeSet::Query;
+                const std::size_t start = static_cast<std::size_t>(pointer);
+                std::size_t end = state_override ? input.size() : input.find('#', start);
+                if (end == std::string_view::npos) end = input.size();
+                url.m_query->reserve(url.m_query->size() + end - start);
+                percent_encode_append(*url.m_query, cut(input, start, end), set);
+                pointer = static_cast<std::ptrdiff_t>(end) - 1;
             }
             break;
 
         case State::Fragment:
             // https://url.spec.whatwg.org/#fragment-state
-            if (c != kEof) percent_encode_byte(*url.m_fragment, static_cast<unsigned char>(c), PercentEncodeSet::Fragment);
+            // 3. UTF-8 percent-encode c using the fragment percent-encode set,
+            //    and the rest of the input with it.
+            if (c != kEof) {
+                url.m_fragment->reserve(url.m_fragment->size() + input.size() - static_cast<std::size_t>(pointer));
+                percent_encode_append(*url.m_fragment, cut(input, static_cast<std::size_t>(pointer), input.size()),
+                                      PercentEncodeSet::Fragment);
+                pointer = size - 1;
+            }
             break;
         }
         if (pointer >= size) break;
@@ -1307,14 +1395,23 @@ std::optional<std::string> canonicalize_hash(std::string_view value) {
     return result->fragment().value_or(std::string());
 }
 
+
+std::optional<Url> parse_step_by_step(std::string_view input, const Url* base) {
+    Url url = UrlParser::make_empty();
+    if (!UrlParser::run(input, base, url, std::nullopt)) return std::nullopt;
+    UrlParser::update_href(url);
+    return url;
+}
+
 }  // namespace detail
 
 // https://url.spec.whatwg.org/#concept-url-parser
 std::optional<Url> Url::parse(std::string_view input, const Url* base) {
-    Url url;
-    if (!detail::UrlParser::run(input, base, url, std::nullopt)) return std::nullopt;
-    url.update_href();
-    return url;
+    // Text already in normal form is only cut into its components.
+    if (base == nullptr) {
+        if (const auto slices = detail::slice_normal_form(input)) return detail::UrlParser::from_normal_form(input, *slices);
+    }
+    return detail::parse_step_by_step(input, base);
 }
 
 std::optional<Url> Url::parse(std::string_view input, std::string_view base) {
@@ -1325,8 +1422,13 @@ std::optional<Url> Url::parse(std::string_view input, std::string_view base) {
 
 // https://url.spec.whatwg.org/#concept-url-serializer
 void Url::update_href() {
+    // The output is built in one buffer, reserved once.
+    std::string output;
+    output.reserve(m_scheme.size() + 1 +
+                   (m_host ? 2 + m_username.size() + 1 + m_password.size() + 1 + m_host->size() + 6 : 2) +
+                   m_path.size() + (m_query ? m_query->size() + 1 : 0) + (m_fragment ? m_fragment->size() + 1 : 0));
     // 1. Let output be url's scheme and ":" concatenated.
-    std::string output = m_scheme;
+    output += m_scheme;
     output.push_back(':');
     // 2. If url's host is non-null: "//", the credentials, the host and the port.
     if (m_host) {
@@ -1341,17 +1443,18 @@ void Url::update_href() {
         }
         output += *m_host;
         if (m_port) {
+            char port[6];
             output.push_back(':');
-            output += std::to_string(*m_port);
+            output.append(port, std::to_chars(port, port + sizeof port, *m_port).ptr);
         }
     }
     // 3. If url's host is null, url does not have an opaque path, url's path's
     //    size is greater than 1, and url's path[0] is the empty string, then
     //    append "/." to output.
-    if (!m_host && !m_has_opaque_path && m_path.size() > 1 && m_path[0].empty()) output += "/.";
+    if (!m_host && !m_has_opaque_path && m_path.size() > 1 && m_path[0] == '/' && m_path[1] == '/') output += "/.";
     // 4. Append the result of URL path serializing url to output.
     m_pathname_start = output.size();
-    output += pathname();
+    output += m_path;
     m_pathname_end = output.size();
     // 5. If url's query is non-null, append "?" and url's query.
     if (m_query) {
@@ -1384,10 +1487,7 @@ std::string Url::hostname() const { return m_host.value_or(std::string()); }
 std::string Url::port() const { return m_port ? std::to_string(*m_port) : std::string(); }
 
 // https://url.spec.whatwg.org/#url-path-serializer
-std::string Url::pathname() const {
-    if (m_has_opaque_path) return m_opaque_path;
-    return detail::url_path_serialized(m_path);
-}
+std::string Url::pathname() const { return m_path; }
 
 // https://url.spec.whatwg.org/#dom-url-search
 std::string Url::search() const {

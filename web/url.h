@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 #include <variant>
-#include <vector>
 
 namespace tessik::web {
 
@@ -80,8 +79,10 @@ private:
     std::optional<std::string> m_host;  // serialised; "" is the empty host
     std::optional<std::uint16_t> m_port;
     bool m_has_opaque_path = false;
-    std::string m_opaque_path;          // when m_has_opaque_path
-    std::vector<std::string> m_path;    // otherwise
+    // The path serialised: the opaque path as it is, or each segment after a
+    // "/", so that the pathname is this string and shortening the path cuts
+    // at its last "/".
+    std::string m_path;
     std::optional<std::string> m_query;
     std::optional<std::string> m_fragment;
     std::size_t m_pathname_start = 0;  // the pathname's place in m_href

@@ -25,7 +25,9 @@ const fmt = (n) => Math.round(n).toLocaleString("en-US");
 console.log(`URL parse over bench/web/urls.txt (${report.context.num_cpus} CPUs)`);
 console.log(`  tessik Url::parse   ${fmt(ours)} URLs/s`);
 console.log(`  Node ${process.version} URL  ${fmt(node)} URLs/s`);
-console.log(`  ratio tessik/Node   ${(ours / node).toFixed(2)}`);
+console.log(`  ratio tessik/Node   ${(ours / node).toFixed(2)} (of the rates: above 1 is faster)`);
+console.log(`  time per URL        ${(1e9 / ours).toFixed(0)} ns beside ${(1e9 / node).toFixed(0)} ns: ` +
+            `${(node / ours).toFixed(2)}x Node's time`);
 console.log(`URLPattern "https://app.example.com/*" test`);
 console.log(`  parsed Url          ${fmt(rate("BM_UrlPatternTestParsedUrl"))} tests/s`);
 console.log(`  string input        ${fmt(rate("BM_UrlPatternTestString"))} tests/s (parse included)`);

@@ -1,0 +1,202 @@
+#include "web/url_normal_form.h"
+
+#include "web/url_internal.h"
+
+namespace tessik::web::detail {
+namespace {
+
+constexpr std::size_t npos = NormalFormSlices::npos;
+
+bool is_lower_alpha(char c) { return c >= 'a' && c <= 'z'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A byte that stays as it is in the given percent-encode set. Every byte
+// that is not printable ASCII is in every set, so this also rules out
+// spaces, controls, tabs, newlines and anything non-ASCII.
+bool kept_in(char c, PercentEncodeSet set) { return !in_percent_encode_set(static_cast<unsigned char>(c), set); }
+
+// A decimal number as the URL serialiser writes it: digits, no leading zero,
+// at most `max`. Returns the value, or std::nullopt.
+std::optional<std::uint32_t> normal_decimal(std::string_view digits, std::uint32_t max) {
+    if (digits.empty() || digits.size() > 5 || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char c : digits) {
+        if (!is_digit(c)) return std::nullopt;
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    if (value > max) return std::nullopt;
+    return value;
+}
+
+// An IPv4 address as the IPv4 serialiser writes it: four dot-separated
+// decimal bytes.
+bool is_normal_ipv4(std::string_view host) {
+    for (int part = 0; part < 4; ++part) {
+        const std::size_t dot = host.find('.');
+        if ((part < 3) != (dot != npos)) return false;
+        if (!normal_decimal(host.substr(0, dot), 255)) return false;
+        host.remove_prefix(dot == npos ? host.size() : dot + 1);
+    }
+    return true;
+}
+
+// A domain the host parser gives back unchanged: lowercase ASCII letters,
+// digits, "-" and ".", with no label that IDNA would have to check ("xn--")
+// and not ending in a number unless it is an IPv4 address in normal form.
+bool is_normal_domain(std::string_view host) {
+    if (host.empty()) return false;
+    for (std::size_t i = 0; i < host.size(); ++i) {
+        const char c = host[i];
+        if (!is_lower_alpha(c) && !is_digit(c) && c != '-' && c != '.') return false;
+        if (c == 'x' && (i == 0 || host[i - 1] == '.') && host.substr(i, 4) == "xn--") return false;
+    }
+    // The last label, past one trailing dot, "ends in a number" when it could
+    // be read as one, which needs a digit first; letters, "-" or nothing first
+    // cannot.
+    std::string_view last = host;
+    if (last.back() == '.') last.remove_suffix(1);
+    const std::size_t dot = last.rfind('.');
+    if (dot != npos) last.remove_prefix(dot + 1);
+    return last.empty() || !is_digit(last.front()) || is_normal_ipv4(host);
+}
+
+// https://url.spec.whatwg.org/#forbidden-host-code-point, with "%" too:
+// an opaque host keeps "%", but a byte this scan does not know is left to
+// the full parser.
+bool is_normal_opaque_host(std::string_view host) {
+    if (host.empty()) return false;
+    for (const char c : host) {
+        if (!kept_in(c, PercentEncodeSet::C0Control)) return false;
+        switch (c) {
+        case ' ': case '#': case '/': case ':': case '<': case '>': case '?': case '@': case '[': case '\\':
+        case ']': case '^': case '|':
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+// A path that is not opaque, in normal form: "/" and segments of bytes the
+// path set keeps, no "\", no dot segments, and in a file URL no Windows
+// drive letter first (whose "|" form the parser rewrites).
+bool is_normal_path(std::string_view path, bool file) {
+    if (path.empty() || path.front() != '/') return false;
+    std::size_t segment_start = 1;
+    bool first = true;
+    for (std::size_t i = 1; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '/') {
+            if (path[i] == '\\' || !kept_in(path[i], PercentEncodeSet::Path)) return false;
+            continue;
+        }
+        const std::string_view segment = cut(path, segment_start, i);
+        if (!segment.empty() && segment.size() <= 6 && (segment[0] == '.' || segment[0] == '%') &&
+            (is_single_dot_segment(segment) || is_double_dot_segment(segment))) {
+            return false;
+        }
+        if (first && file && is_windows_drive_letter(segment)) return false;
+        first = false;
+        segment_start = i + 1;
+    }
+    return true;
+}
+
+bool all_kept_in(std::string_view text, PercentEncodeSet set) {
+    for (const char c : text) {
+        if (!kept_in(c, set)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<NormalFormSlices> slice_normal_form(std::string_view input) {
+    NormalFormSlices slices;
+    // The scheme: lowercase, as the scheme state would make it.
+    if (input.empty() || !is_lower_alpha(input[0])) return std::nullopt;
+    std::size_t i = 1;
+    while (i < input.size() && (is_lower_alpha(input[i]) || is_digit(input[i]) || input[i] == '+' ||
+                                input[i] == '-' || input[i] == '.')) {
+        ++i;
+    }
+    if (i == input.size() || input[i] != ':') return std::nullopt;
+    slices.scheme_end = i;
+    const std::string_view scheme = cut(input, 0, i);
+    const bool special = is_special_scheme(scheme);
+    const bool file = scheme == "file";
+    const std::string_view after_scheme = cut(input, i + 1, input.size());
+
+    // Where the fragment and the query start; their text is checked last,
+    // after the parts most likely to need the parser.
+    std::size_t rest_end = input.size();
+    if (const std::size_t hash = input.find('#', i + 1); hash != npos) {
+        slices.fragment_start = hash + 1;
+        slices.fragment_end = input.size();
+        rest_end = hash;
+    }
+    if (const std::size_t question = cut(input, 0, rest_end).find('?', i + 1); question != npos) {
+        slices.query_start = question + 1;
+        slices.query_end = rest_end;
+        rest_end = question;
+    }
+    const auto query_and_fragment_kept = [&] {
+        const PercentEncodeSet query_set = special ? PercentEncodeSet::SpecialQuery : PercentEncodeSet::Query;
+        return (slices.query_start == npos ||
+                all_kept_in(cut(input, slices.query_start, slices.query_end), query_set)) &&
+               (slices.fragment_start == npos ||
+                all_kept_in(cut(input, slices.fragment_start, input.size()), PercentEncodeSet::Fragment));
+    };
+
+    if (after_scheme.size() < 2 || after_scheme[0] != '/' || after_scheme[1] != '/') {
+        // Without an authority only an opaque path is in normal form: a
+        // special URL gains "//", and a path-only one may gain "/.".
+        if (special || (!after_scheme.empty() && after_scheme[0] == '/')) return std::nullopt;
+        const std::string_view path = cut(input, i + 1, rest_end);
+        // Printable ASCII but the space, which the parser encodes before a
+        // "?" or "#".
+        for (const char c : path) {
+            if (c == ' ' || !kept_in(c, PercentEncodeSet::C0Control)) return std::nullopt;
+        }
+        slices.opaque_path = true;
+        slices.path_start = i + 1;
+        slices.path_end = rest_end;
+        return query_and_fragment_kept() ? std::optional<NormalFormSlices>(slices) : std::nullopt;
+    }
+
+    // The authority: a host, no credentials, and a port that is not the
+    // scheme's default.
+    const std::size_t host_start = i + 3;
+    std::size_t host_end = host_start;
+    while (host_end < rest_end && input[host_end] != '/' && input[host_end] != ':') ++host_end;
+    const std::string_view host = cut(input, host_start, host_end);
+    if (file) {
+        // Only the empty host, then the path: "localhost" and drive letters
+        // are rewritten, and a port is refused.
+        if (!host.empty() || host_end == rest_end || input[host_end] != '/') return std::nullopt;
+    } else if (special ? !is_normal_domain(host) : !is_normal_opaque_host(host)) {
+        return std::nullopt;
+    }
+    slices.host_start = host_start;
+    slices.host_end = host_end;
+    std::size_t path_start = host_end;
+    if (host_end < rest_end && input[host_end] == ':') {
+        path_start = input.find('/', host_end);
+        if (path_start == npos || path_start > rest_end) path_start = rest_end;
+        const auto port = normal_decimal(cut(input, host_end + 1, path_start), 65535);
+        if (!port || default_port(scheme) == *port) return std::nullopt;
+        slices.port = static_cast<std::uint16_t>(*port);
+    }
+
+    // The path: a special URL always has one; another may have none.
+    slices.path_start = path_start;
+    slices.path_end = rest_end;
+    if (path_start == rest_end) {
+        if (special) return std::nullopt;
+    } else if (!is_normal_path(cut(input, path_start, rest_end), file)) {
+        return std::nullopt;
+    }
+    return query_and_fragment_kept() ? std::optional<NormalFormSlices>(slices) : std::nullopt;
+}
+
+}  // namespace tessik::web::detail
