@@ -14,7 +14,9 @@ namespace tessik::shell {
 // A fixed set of worker threads taking tasks in order.
 class ThreadPool {
 public:
-    explicit ThreadPool(unsigned threads);
+    // Threads for work that is short and waited for (see time_slice.h) ask
+    // for short slices.
+    explicit ThreadPool(unsigned threads, bool short_slices = false);
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
@@ -22,7 +24,7 @@ public:
     void post(std::function<void()> task);
 
 private:
-    void work();
+    void work(bool short_slices);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
