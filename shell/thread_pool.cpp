@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
-#include "shell/time_slice.h"
-
 namespace tessik::shell {
 
-ThreadPool::ThreadPool(unsigned threads, bool short_slices) {
-    for (unsigned i = 0; i < threads; ++i) m_threads.emplace_back([this, short_slices] { work(short_slices); });
+ThreadPool::ThreadPool(unsigned threads) {
+    for (unsigned i = 0; i < threads; ++i) m_threads.emplace_back([this] { work(); });
 }
 
 ThreadPool::~ThreadPool() {
@@ -27,8 +25,7 @@ void ThreadPool::post(std::function<void()> task) {
     m_wake.notify_one();
 }
 
-void ThreadPool::work(bool short_slices) {
-    if (short_slices) ask_for_short_time_slices();
+void ThreadPool::work() {
     for (;;) {
         std::function<void()> task;
         {
@@ -43,7 +40,7 @@ void ThreadPool::work(bool short_slices) {
 }
 
 PoolExecutor::PoolExecutor()
-    : m_commands(std::max(2u, std::thread::hardware_concurrency()), true), m_blocking(8) {}
+    : m_commands(std::max(2u, std::thread::hardware_concurrency())), m_blocking(8) {}
 
 void PoolExecutor::spawn(std::function<void()> task) { m_commands.post(std::move(task)); }
 

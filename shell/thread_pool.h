@@ -14,9 +14,7 @@ namespace tessik::shell {
 // A fixed set of worker threads taking tasks in order.
 class ThreadPool {
 public:
-    // Threads for work that is short and waited for (see time_slice.h) ask
-    // for short slices.
-    explicit ThreadPool(unsigned threads, bool short_slices = false);
+    explicit ThreadPool(unsigned threads);
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
@@ -24,7 +22,7 @@ public:
     void post(std::function<void()> task);
 
 private:
-    void work(bool short_slices);
+    void work();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -9,7 +9,6 @@
 #include "shell/glib/guarded.h"
 #include "shell/gtk/gtk_backend.h"
 #include "shell/launch_arguments.h"
-#include "shell/time_slice.h"
 
 namespace tessik::shell::gtk {
 
@@ -36,9 +35,6 @@ gboolean on_exit_signal(gpointer data) {
 GtkShell::GtkShell(int argc, char** argv, ShellOptions options)
     : m_main_thread(std::this_thread::get_id()), m_options(std::move(options)) {
     for (int i = 0; i < argc; ++i) m_arguments.emplace_back(argv[i]);
-    // The main loop answers the page in bursts of a few microseconds each:
-    // on a busy machine every one of them waits for a processor.
-    ask_for_short_time_slices();
     // The desktop matches windows to the installed entry by their class,
     // which GTK otherwise takes from the executable's name: with the
     // identifier as name and class (on_startup), the X11 class, the Wayland
