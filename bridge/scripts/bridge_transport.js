@@ -127,16 +127,35 @@
     };
   }
 
-  function exchange(url, request, headers) {
+  // The bridge's own headers, as a Headers object lists them: lower case,
+  // in order of their names.
+  function ownHeaders(request) {
+    return [
+      ["content-type", request.raw ? "application/octet-stream" : "application/json"],
+      ["tessik-callback", String(request.callback)],
+      ["tessik-document", documentToken],
+      ["tessik-error", String(request.error)],
+      ["tessik-invoke-key", invokeKey],
+    ];
+  }
+
+  function allHeaders(request) {
+    const headers = new Headers(request.headers);
+    for (const [name, value] of ownHeaders(request)) headers.set(name, value);
+    return headers;
+  }
+
+  function exchange(url, request) {
     if (!schemeRoute || request.raw || request.body.length > routeLimit) {
-      return fetch(url, { method: "POST", body: request.body, headers }).catch((reason) => {
+      return fetch(url, { method: "POST", body: request.body, headers: allHeaders(request) }).catch((reason) => {
         throw reason instanceof TypeError ? new SchemeUnreachable(reason) : reason;
       });
     }
     // The headers a fetch would send: a Request drops those no page may set.
-    // The bridge's own are all allowed, so only the page's need the check.
-    const sent = request.headers.length === 0 ? Array.from(headers)
-      : Array.from(new Request(url, { method: "POST", headers }).headers);
+    // The bridge's own are all allowed, so only the page's need the check;
+    // without them the list is made directly, the commonest call's cost.
+    const sent = request.headers.length === 0 ? ownHeaders(request)
+      : Array.from(new Request(url, { method: "POST", headers: allHeaders(request) }).headers);
     const message = JSON.stringify({ url, headers: sent, body: request.body, origin: documentOrigin });
     // A refusal of the message itself is the host's answer: it settles the
     // call like any other.
@@ -144,13 +163,7 @@
   }
 
   function sendByScheme(request) {
-    const headers = new Headers(request.headers);
-    headers.set("Content-Type", request.raw ? "application/octet-stream" : "application/json");
-    headers.set("Tessik-Callback", String(request.callback));
-    headers.set("Tessik-Error", String(request.error));
-    headers.set("Tessik-Invoke-Key", invokeKey);
-    headers.set("Tessik-Document", documentToken);
-    exchange(schemeBase + encodeURIComponent(request.cmd), request, headers).then(
+    exchange(schemeBase + encodeURIComponent(request.cmd), request).then(
       (response) => {
         const id = response.headers.get("Tessik-Response") === "ok" ? request.callback : request.error;
         // The command has run: a reply that cannot be decoded still

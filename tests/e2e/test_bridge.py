@@ -57,6 +57,7 @@ class Bridge(EndToEnd):
         # No body type on this path: bytes travel as a JSON array of numbers.
         self.assertEqual(results["raw"], {"ok": True, "value": [0, 1, 255]})
         self.assertEqual(results["rawLong"], {"isArray": True, "same": True})
+        self.assertEqual(results["rawLarge"], {"isArray": True, "same": True, "after": {"call": 3}})
         self.assertEqual(results["refused"], {"ok": False, "error": "plugin updater not found"})
         self.assertEqual(results["version"], {"ok": True, "value": "1.0.0"})
         self.assertEqual(app.terminate(), 0)
