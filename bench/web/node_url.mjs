@@ -1,4 +1,6 @@
-// Times Node's built-in URL on the benchmark corpus: prints URLs per second.
+// Times Node's built-in URL on the benchmark corpus: prints URLs per second
+// of the process's CPU time, which is what the C++ benchmark beside it counts,
+// so that a busy machine slows neither side's figure more than the other's.
 // Usage: node node_url.mjs <urls.txt> [seconds]
 import { readFileSync } from "node:fs";
 
@@ -15,14 +17,13 @@ const parseAll = () => {
   }
 };
 for (let i = 0; i < 200; ++i) parseAll(); // warm up the JIT
+const cpuSeconds = (usage) => (usage.user + usage.system) / 1e6;
 let parsed = 0;
-const start = process.hrtime.bigint();
-const limit = start + BigInt(Math.round(seconds * 1e9));
-let now = start;
-while (now < limit) {
+const start = process.cpuUsage();
+let elapsed = 0;
+while (elapsed < seconds) {
   parseAll();
   parsed += urls.length;
-  now = process.hrtime.bigint();
+  elapsed = cpuSeconds(process.cpuUsage(start));
 }
-const elapsed = Number(now - start) / 1e9;
 console.log(JSON.stringify({ urls_per_second: parsed / elapsed, sink }));
