@@ -93,8 +93,7 @@ void on_script_message(const std::shared_ptr<HostState>& state, const shell::Scr
     const std::uint32_t error = parse.request->error;
     state->router.route(std::move(*parse.request), document,
                         [state, document, callback, error](CommandResult result) {
-                            Delivery delivery = settle_message_delivery(callback, error, std::move(result));
-                            state->documents->deliver(document, std::move(delivery.call), std::move(delivery.text));
+                            state->documents->deliver(document, settle_delivery(callback, error, result));
                         });
 }
 

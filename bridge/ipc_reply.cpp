@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <span>
-#include <string_view>
 
 #include "base/base64.h"
 #include "bridge/ipc_request.h"
@@ -92,18 +91,10 @@ namespace {
 // A Uint8Array of the bytes, decoded by the engine's own decoder where there
 // is one: a megabyte in about a millisecond, against tens of them for a
 // callback per byte.
-std::string uint8_array_of(std::string_view base64_text) {
-    std::string expression =
-        "((t) => Uint8Array.fromBase64 ? Uint8Array.fromBase64(t) : Uint8Array.from(atob(t), (c) => "
-        "c.charCodeAt(0)))(";
-    expression.reserve(expression.size() + base64_text.size() + 1);
-    expression.append(base64_text);
-    expression.push_back(')');
-    return expression;
-}
-
 std::string uint8_array_expression(std::span<const std::uint8_t> bytes) {
-    return uint8_array_of("\"" + base::base64_encode(bytes) + "\"");
+    return "((t) => Uint8Array.fromBase64 ? Uint8Array.fromBase64(t) : Uint8Array.from(atob(t), (c) => "
+           "c.charCodeAt(0)))(\"" +
+           base::base64_encode(bytes) + "\")";
 }
 
 // A long JSON array of byte values goes as bytes too: its text would be up
@@ -148,26 +139,6 @@ std::string callback_delivery(std::uint32_t id, const Payload& value) {
 std::string settle_delivery(std::uint32_t callback, std::uint32_t error, const CommandResult& result) {
     if (result) return callback_delivery(callback, *result);
     return callback_delivery(error, Payload{Json(result.error().message)});
-}
-
-Delivery settle_message_delivery(std::uint32_t callback, std::uint32_t error, CommandResult result) {
-    const std::string head = "\"callback\", " + std::to_string(callback) + ", ";
-    if (result) {
-        if (const auto* bytes = std::get_if<Bytes>(&*result); bytes && bytes->size() >= bytes_as_text_from) {
-            return {head + uint8_array_of("text") + ".buffer", base::base64_encode(*bytes)};
-        }
-        if (const Json* json = std::get_if<Json>(&*result)) {
-            if (json->is_binary() && json->get_binary().size() >= bytes_as_text_from) {
-                return {head + uint8_array_of("text") + ", \"list\"", base::base64_encode(json->get_binary())};
-            }
-            if (json->is_array() && json->size() >= bytes_as_text_from) {
-                if (auto list = as_byte_list(*json)) {
-                    return {head + uint8_array_of("text") + ", \"list\"", base::base64_encode(*list)};
-                }
-            }
-        }
-    }
-    return {settle_delivery(callback, error, result), {}};
 }
 
 }  // namespace tessik::bridge

@@ -40,19 +40,4 @@ std::string callback_delivery(std::uint32_t id, const Payload& value);
 // The delivery that settles a request on the message path.
 std::string settle_delivery(std::uint32_t callback, std::uint32_t error, const CommandResult& result);
 
-// A delivery whose bulk travels beside its arguments: call names it as
-// `text` (see PageDocuments::deliver). text is empty when call holds it all.
-struct Delivery {
-    std::string call;
-    std::string text;
-};
-
-// From this many bytes on, a delivery's bytes travel as its text.
-inline constexpr std::size_t bytes_as_text_from = 64 * 1024;
-
-// As settle_delivery, except that bytes from bytes_as_text_from on travel
-// as the delivery's text: the web process then takes them as a value
-// instead of parsing megabytes of script.
-Delivery settle_message_delivery(std::uint32_t callback, std::uint32_t error, CommandResult result);
-
 }  // namespace tessik::bridge

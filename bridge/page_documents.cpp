@@ -46,21 +46,13 @@ void PageDocuments::replaced(const std::string& window_label) {
 }
 
 void PageDocuments::deliver(const PageDocument& document, std::string call) const {
-    deliver(document, std::move(call), {});
-}
-
-void PageDocuments::deliver(const PageDocument& document, std::string call, std::string text) const {
     // The check runs on the main thread, in order with the commits, so a
     // delivery queued before a navigation cannot land in the next document.
-    m_shell.dispatch([self = shared_from_this(), document, call = std::move(call), text = std::move(text)]() mutable {
+    m_shell.dispatch([self = shared_from_this(), document, call = std::move(call)] {
         if (!self->is_current(document)) return;
         if (shell::Window* window = self->m_shell.window(document.window_label)) {
-            std::string script = "__tessikDeliver(" + script_json(nlohmann::json(document.token)) + ", " + call + ")";
-            if (text.empty()) {
-                window->evaluate_script(script, shell::ScriptWorld::Bridge);
-            } else {
-                window->call_with_text(script, std::move(text), shell::ScriptWorld::Bridge);
-            }
+            window->evaluate_script("__tessikDeliver(" + script_json(nlohmann::json(document.token)) + ", " + call + ")",
+                                    shell::ScriptWorld::Bridge);
         }
     });
 }

@@ -41,9 +41,6 @@ public:
     // Queues call on the main thread, where it runs in the bridge world of
     // the window's document if that is still the document it names.
     void deliver(const PageDocument& document, std::string call) const;
-    // As above, with the call's bulk beside it as text, which call names
-    // `text` (see shell::Window::call_with_text).
-    void deliver(const PageDocument& document, std::string call, std::string text) const;
 
 private:
     explicit PageDocuments(shell::Shell& shell) : m_shell(shell) {}

@@ -307,10 +307,6 @@ public:
     // Runs script in the current document of the main frame, in the given
     // world; nothing waits for it.
     virtual void evaluate_script(const std::string& script, ScriptWorld world) = 0;
-    // Runs body as a function body in which `text` names the given text, as
-    // evaluate_script does. Large text goes this way: the web process then
-    // takes it as a value instead of parsing it as part of a script.
-    virtual void call_with_text(const std::string& body, std::string text, ScriptWorld world) = 0;
     virtual std::string current_url() const = 0;
     virtual void execute_editing_command(EditCommand command) = 0;
     // Shows the question and returns at once; answer hears true for accept,

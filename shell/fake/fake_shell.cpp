@@ -331,14 +331,6 @@ void FakeWindow::evaluate_script(const std::string& script, ScriptWorld world) {
     require_main_thread("evaluate_script");
     m_evaluated.push_back(script);
     m_evaluated_worlds.push_back(world);
-    m_evaluated_texts.emplace_back();
-}
-
-void FakeWindow::call_with_text(const std::string& body, std::string text, ScriptWorld world) {
-    require_main_thread("call_with_text");
-    m_evaluated.push_back(body);
-    m_evaluated_worlds.push_back(world);
-    m_evaluated_texts.push_back(std::move(text));
 }
 
 std::string FakeWindow::current_url() const {

@@ -121,7 +121,6 @@ public:
     Status start_dragging() override;
 
     void evaluate_script(const std::string& script, ScriptWorld world) override;
-    void call_with_text(const std::string& body, std::string text, ScriptWorld world) override;
     std::string current_url() const override;
     void execute_editing_command(EditCommand command) override;
     void ask_user(const UserQuestion& question, std::function<void(bool)> answer) override;
@@ -190,9 +189,6 @@ public:
     const std::vector<std::string>& evaluated_scripts() const { return m_evaluated; }
     // The world of each evaluated script, in the same order.
     const std::vector<ScriptWorld>& evaluated_worlds() const { return m_evaluated_worlds; }
-    // The text each evaluated script was called with (call_with_text), in
-    // the same order; empty for a plain script.
-    const std::vector<std::string>& evaluated_texts() const { return m_evaluated_texts; }
     const std::vector<EditCommand>& edit_commands() const { return m_edits; }
     // The page's menu bar as last set, and the menu last popped up.
     std::optional<CustomMenu> menu_bar;
@@ -228,7 +224,6 @@ private:
     std::vector<std::string> m_operations;
     std::vector<std::string> m_evaluated;
     std::vector<ScriptWorld> m_evaluated_worlds;
-    std::vector<std::string> m_evaluated_texts;
     std::vector<EditCommand> m_edits;
     std::vector<WindowEventListener> m_listeners;
     MenuActivated m_menu_bar_handler;

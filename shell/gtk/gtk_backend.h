@@ -66,7 +66,6 @@ public:
     Status start_dragging() override;
 
     void evaluate_script(const std::string& script, ScriptWorld world) override;
-    void call_with_text(const std::string& body, std::string text, ScriptWorld world) override;
     std::string current_url() const override;
     void execute_editing_command(EditCommand command) override;
     void ask_user(const UserQuestion& question, std::function<void(bool)> answer) override;

@@ -2,7 +2,6 @@
 // settings, its signals, and what the program asks of the page through it.
 
 #include "base/log.h"
-#include "shell/glib/glib_ptr.h"
 #include "shell/glib/guarded.h"
 #include "shell/gtk/gtk_backend.h"
 
@@ -151,23 +150,6 @@ void GtkWindowImpl::evaluate_script(const std::string& script, ScriptWorld world
     const char* world_name = world == ScriptWorld::Bridge ? bridge_world_name : nullptr;
     webkit_web_view_evaluate_javascript(m_web_view, script.c_str(), static_cast<gssize>(script.size()), world_name,
                                         nullptr, nullptr, nullptr, nullptr);
-}
-
-void GtkWindowImpl::call_with_text(const std::string& body, std::string text, ScriptWorld world) {
-    const char* world_name = world == ScriptWorld::Bridge ? bridge_world_name : nullptr;
-    // The text becomes the argument as it is, with its NUL, never copied.
-    auto* owned = new std::string(std::move(text));
-    const glib::Bytes bytes{g_bytes_new_with_free_func(owned->c_str(), owned->size() + 1,
-                                                       [](gpointer data) { delete static_cast<std::string*>(data); },
-                                                       owned)};
-    GVariantDict arguments;
-    g_variant_dict_init(&arguments, nullptr);
-    // Valid UTF-8 is the caller's promise: the text came out of a std::string
-    // the program made, and GVariant would otherwise scan it all again.
-    g_variant_dict_insert_value(&arguments, "text", g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes.get(), TRUE));
-    webkit_web_view_call_async_javascript_function(m_web_view, body.c_str(), static_cast<gssize>(body.size()),
-                                                   g_variant_dict_end(&arguments), world_name, nullptr, nullptr,
-                                                   nullptr, nullptr);
 }
 
 std::string GtkWindowImpl::current_url() const {

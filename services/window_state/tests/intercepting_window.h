@@ -75,9 +75,6 @@ public:
     void evaluate_script(const std::string& script, shell::ScriptWorld world) override {
         m_target.evaluate_script(script, world);
     }
-    void call_with_text(const std::string& body, std::string text, shell::ScriptWorld world) override {
-        m_target.call_with_text(body, std::move(text), world);
-    }
     std::string current_url() const override { return m_target.current_url(); }
     void execute_editing_command(shell::EditCommand command) override { m_target.execute_editing_command(command); }
     void ask_user(const shell::UserQuestion& question, std::function<void(bool)> answer) override {
