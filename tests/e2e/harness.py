@@ -547,6 +547,21 @@ class EndToEnd(unittest.TestCase):
             time.sleep(0.1)
         self.fail(f"{what} did not happen within {timeout}s")
 
+    def serve_steps(self):
+        """For a page that fetches /step and runs each new step it finds
+        there (notifications.html, unresponsive_desktop.html), reporting its
+        result as "step"."""
+        self.step = {"n": 0}
+        self.server.routes["/step"] = lambda request: (200, json.dumps(self.step).encode(), "application/json", [])
+
+    def run_step(self, kind, **values):
+        """Has the page run one step and returns its result."""
+        self.step = dict(values, n=self.step["n"] + 1, kind=kind)
+        report = self.server.wait_report("step", timeout=60)
+        self.assertEqual(report["n"], self.step["n"])
+        self.assertNotIn("error", report["result"] or {}, report)
+        return report["result"]
+
     def start_server(self, certificate=None, scenario=None):
         """A server on the test port in place of the one there was, if any."""
         if self.server:

@@ -3,7 +3,6 @@ unless the user asked for them: with another program's window in front, a
 click on a notification, a second launch, a link opened while the window is
 hidden and the status item each bring the window in front with the keyboard,
 and the program always tells the window manager when the user asked."""
-import json
 import subprocess
 import unittest
 
@@ -19,8 +18,7 @@ class FocusHandover(EndToEnd):
         super().setUp()
         self.daemon = NotificationDaemon(self.desktop)
         self.addCleanup(self.daemon.stop)
-        self.step = {"n": 0}
-        self.server.routes["/step"] = lambda request: (200, json.dumps(self.step).encode(), "application/json", [])
+        self.serve_steps()
 
     def active_window(self):
         return self.desktop.run("xdotool", "getactivewindow", check=False).stdout.strip()
@@ -62,9 +60,7 @@ class FocusHandover(EndToEnd):
 
     def test_a_click_on_a_notification_brings_the_window_in_front(self):
         app, window = self.start_behind_another_window()
-        self.step = {"n": 1, "kind": "notify", "options": {"id": 1, "title": "Look"}}
-        report = self.server.wait_report("step", timeout=60)
-        self.assertEqual(report["result"], {"ok": True, "value": None}, report)
+        self.assertEqual(self.run_step("notify", options={"id": 1, "title": "Look"}), {"ok": True, "value": None})
         self.daemon.wait_displayed(1)
         self.daemon.default_action(0)
         self.assert_brought_in_front(app, window)

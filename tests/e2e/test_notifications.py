@@ -1,6 +1,5 @@
 """Notifications from the page through a real daemon (dunst): what it shows,
 and what the user's click, choice or close tells the page."""
-import json
 import unittest
 import xml.etree.ElementTree as ElementTree
 
@@ -17,16 +16,7 @@ class Notifications(EndToEnd):
         super().setUp()
         self.daemon = NotificationDaemon(self.desktop)
         self.addCleanup(self.daemon.stop)
-        self.step = {"n": 0}
-        self.server.routes["/step"] = lambda request: (200, json.dumps(self.step).encode(), "application/json", [])
-
-    def run_step(self, kind, **values):
-        """Has the page run one step and returns its result."""
-        self.step = dict(values, n=self.step["n"] + 1, kind=kind)
-        report = self.server.wait_report("step", timeout=60)
-        self.assertEqual(report["n"], self.step["n"])
-        self.assertNotIn("error", report["result"] or {}, report)
-        return report["result"]
+        self.serve_steps()
 
     def notify(self, **options):
         self.assertEqual(self.run_step("notify", options=options), {"ok": True, "value": None})

@@ -1,7 +1,6 @@
 """The program's item in a panel's status area, seen from a status area of
 the test's own on the private session bus, and the one notice on a desktop
 that has none."""
-import json
 import subprocess
 import unittest
 
@@ -22,15 +21,12 @@ class Tray(EndToEnd):
         del self.desktop.env["TESSIK_TEST_BACKGROUND_NOTICE"]
         self.daemon = NotificationDaemon(self.desktop)
         self.addCleanup(self.daemon.stop)
-        self.step = {"n": 0}
-        self.server.routes["/step"] = lambda request: (200, json.dumps(self.step).encode(), "application/json", [])
+        self.serve_steps()
 
     def notify(self, title):
         """The page posts a notification; returns once dunst shows it."""
         shown = self.daemon.displayed()
-        self.step = {"n": self.step["n"] + 1, "kind": "notify", "options": {"id": 1, "title": title}}
-        report = self.server.wait_report("step", timeout=60)
-        self.assertEqual(report["result"], {"ok": True, "value": None}, report)
+        self.assertEqual(self.run_step("notify", options={"id": 1, "title": title}), {"ok": True, "value": None})
         self.daemon.wait_displayed(shown + 1)
 
     def watcher(self):

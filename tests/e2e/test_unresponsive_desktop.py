@@ -6,7 +6,6 @@ afterwards gets notifications and answers as before.
 "While the call hangs" is measured against the call itself: the stand-in
 service has the call and the page has not heard back yet (the program's
 bus timeout is stretched for these tests, so that it cannot have)."""
-import json
 import re
 import time
 import unittest
@@ -21,21 +20,12 @@ HUNG = {"TESSIK_TEST_BUS_TIMEOUT_MS": "120000"}
 class UnresponsiveDesktop(EndToEnd):
     def setUp(self):
         super().setUp()
-        self.step = {"n": 0}
-        self.server.routes["/step"] = lambda request: (200, json.dumps(self.step).encode(), "application/json", [])
+        self.serve_steps()
 
     def load(self, env):
         app = self.start(scenario="unresponsive_desktop.html", env=env)
         loaded = self.server.wait_report("loaded", timeout=60)
         return app, loaded
-
-    def run_step(self, kind, **values):
-        """Has the page run one step and returns its result."""
-        self.step = dict(values, n=self.step["n"] + 1, kind=kind)
-        report = self.server.wait_report("step", timeout=60)
-        self.assertEqual(report["n"], self.step["n"])
-        self.assertNotIn("error", report["result"] or {}, report)
-        return report["result"]
 
     def pixel(self, x, y):
         """The colour on screen at x, y as "#rrggbb"."""
