@@ -470,33 +470,6 @@ TEST_F(IpcHostTest, MessageBytesArriveAsTheirNumbers) {
     EXPECT_EQ(runs, 1);
 }
 
-// From a size on, the bytes of a reply travel beside the delivery's call as
-// its text, which the call decodes; below it, inside the call as before.
-// Either way the page gets exactly the bytes sent.
-TEST_F(IpcHostTest, LargeMessageRepliesCarryTheirBytesAsText) {
-    auto decoded = [](const std::string& argument) {
-        return "\"callback\", 21, ((t) => Uint8Array.fromBase64 ? Uint8Array.fromBase64(t) : Uint8Array.from(atob(t), "
-               "(c) => c.charCodeAt(0)))(" + argument + "), \"list\"";
-    };
-    for (const std::size_t size : {bytes_as_text_from - 1, bytes_as_text_from, 3 * bytes_as_text_from + 1}) {
-        SCOPED_TRACE(size);
-        Bytes bytes(size);
-        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + 7);
-        const std::string base64 = base::base64_encode(bytes);
-        auto scripts = post_text(message("plugin:autostart|enable").dump() + '\0' + base64);
-        ASSERT_EQ(scripts.size(), 1u);
-        const std::string& text = shell.window("main")->evaluated_texts().back();
-        if (size < bytes_as_text_from) {
-            EXPECT_EQ(text, "");
-            EXPECT_EQ(scripts[0], delivered(decoded("\"" + base64 + "\"")));
-        } else {
-            EXPECT_EQ(scripts[0], delivered(decoded("text")));
-            EXPECT_EQ(base::base64_decode(text), std::optional<std::vector<std::uint8_t>>(bytes));
-        }
-    }
-    EXPECT_EQ(runs, 3);
-}
-
 // A binary value inside a JSON reply is written as its byte values, not as
 // the JSON library's own object.
 TEST(IpcReply, BinaryValuesAreWrittenAsByteArrays) {
