@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
+#include <span>
 
 #include "base/testing/temp_home.h"
 #include "services/process/starting_executable.h"
@@ -144,13 +146,25 @@ TEST_P(RelaunchDecision, TakesTheFirstWayThatWorks) {
     }
 }
 
+// What the starting executable is found to be after each case arranges the
+// files as it says.
+struct StartingCase {
+    const char* name;
+    std::function<void(FakeProcessFiles&)> arrange;
+    std::optional<fs::path> found;
+};
+
+void expect_found(std::span<const StartingCase> cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeProcessFiles files;
+        c.arrange(files);
+        EXPECT_EQ(find_starting_executable(files), c.found);
+    }
+}
+
 TEST(StartingExecutable, IsTheCanonicalPathUnlessALinkLeadsThere) {
-    struct Case {
-        const char* name;
-        std::function<void(FakeProcessFiles&)> arrange;
-        std::optional<fs::path> found;
-    };
-    const Case cases[] = {
+    const StartingCase cases[] = {
         {"plain", [](auto&) {}, fs::path("/opt/tessik/tessik")},
         {"the executable is a link", [](auto& files) { files.links.insert("/opt/tessik/tessik"); }, std::nullopt},
         {"a folder is a link", [](auto& files) { files.links.insert("/opt"); }, std::nullopt},
@@ -160,12 +174,7 @@ TEST(StartingExecutable, IsTheCanonicalPathUnlessALinkLeadsThere) {
         {"the system cannot say", [](auto& files) { files.executable.reset(); }, std::nullopt},
         {"no canonical path", [](auto& files) { files.canonical_works = false; }, std::nullopt},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        FakeProcessFiles files;
-        c.arrange(files);
-        EXPECT_EQ(find_starting_executable(files), c.found);
-    }
+    expect_found(cases);
 }
 
 // An upgrade renames a new program over the running one's path; the system
@@ -173,16 +182,11 @@ TEST(StartingExecutable, IsTheCanonicalPathUnlessALinkLeadsThere) {
 TEST(StartingExecutable, AfterAnUpgradeIsTheProgramNowAtTheOldPath) {
     const fs::path old_path = "/opt/tessik/tessik";
     const fs::path reported = "/opt/tessik/tessik (deleted)";
-    struct Case {
-        const char* name;
-        std::function<void(FakeProcessFiles&)> arrange;
-        std::optional<fs::path> found;
-    };
     auto replaced = [&](FakeProcessFiles& files) {
         files.executable = reported;
         files.running_file.reset();
     };
-    const Case cases[] = {
+    const StartingCase cases[] = {
         {"the live path", [](auto&) {}, old_path},
         {"a new executable at the old path", replaced, old_path},
         {"nothing at the old path", [&](auto& files) { replaced(files); files.executables.clear(); }, std::nullopt},
@@ -213,12 +217,7 @@ TEST(StartingExecutable, AfterAnUpgradeIsTheProgramNowAtTheOldPath) {
          },
          reported},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        FakeProcessFiles files;
-        c.arrange(files);
-        EXPECT_EQ(find_starting_executable(files), c.found);
-    }
+    expect_found(cases);
 }
 
 TEST(SystemProcessFiles, AnExecutableFileIsARegularFileThisUserMayRun) {
