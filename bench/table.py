@@ -120,10 +120,9 @@ def bridge_rows():
                      f"mean of {row['count']} calls; p50 {row['p50']:.2f} ms ({p50} floor), p99 {row['p99']:.2f} ms"))
         # The small call takes the routed request: its typical call, beside
         # the mean above, in the unit it is worth reading in.
-        if row["path"] == "scheme" and case == "json" and row["p50_ratio"]:
-            floor_p50 = row["p50"] / row["p50_ratio"]
+        if row["path"] == "scheme" and case == "json":
             rows.append(("bridge scheme", "invoke json p50 (routed)", f"{row['p50'] * 1000:.0f} µs",
-                         f"fetch floor p50 {floor_p50 * 1000:.0f} µs", f"{row['p50_ratio']:.2f}x",
+                         f"fetch floor p50 {row['floor_p50'] * 1000:.0f} µs", p50,
                          f"median of {row['count']} calls"))
     return rows
 

@@ -9,6 +9,10 @@ sys.path.insert(0, str(HERE.parent))
 
 from page_run import run_page  # noqa: E402
 
+# A cross-origin isolated page reads `performance.now()` to 20 µs instead
+# of a whole millisecond, enough to time a single small call.
+ISOLATION = [("Cross-Origin-Opener-Policy", "same-origin"), ("Cross-Origin-Embedder-Policy", "require-corp")]
+
 PATHS = {
     # The ipc scheme answers: small JSON calls take its routed request,
     # raw bodies its fetch.
@@ -24,7 +28,7 @@ def run_path(name, policy, counts):
     hash_part = "&".join(f"{key}={value}" for key, value in counts.items())
     if hash_part:
         body = body.replace(b"location.hash.slice(1)", f'"{hash_part}"'.encode())
-    headers = [("Content-Security-Policy", policy)] if policy else []
+    headers = ISOLATION + ([("Content-Security-Policy", policy)] if policy else [])
     try:
         return run_page(body, headers)
     except SystemExit as error:
@@ -34,7 +38,8 @@ def run_path(name, policy, counts):
 def rows():
     """Every case of both paths, each with its floor's ratios: "path",
     "case", "count", "per_second", "p50", "p99" (milliseconds), and for
-    invoke cases "p50_ratio" and "mean_ratio" (invoke over floor)."""
+    invoke cases "floor_p50", "p50_ratio" and "mean_ratio" (invoke over
+    floor)."""
     table = []
     for name, (policy, counts) in PATHS.items():
         results = run_path(name, policy, counts)
@@ -44,6 +49,7 @@ def rows():
                    "per_second": result["perSecond"], "p50": result["p50"], "p99": result["p99"]}
             if result["name"].startswith("invoke"):
                 base = floors[result["name"].replace("invoke ", "")]
+                row["floor_p50"] = base["p50"]
                 row["p50_ratio"] = result["p50"] / base["p50"] if base["p50"] > 0 else None
                 row["mean_ratio"] = base["perSecond"] / result["perSecond"]
             table.append(row)
