@@ -22,8 +22,15 @@ constexpr auto decoding = decoding_table();
 // Both directions write into a buffer sized up front: appending a character
 // at a time made a megabyte take milliseconds.
 std::string base64_encode(std::span<const std::uint8_t> bytes) {
-    std::string text((bytes.size() + 2) / 3 * 4, '=');
-    char* out = text.data();
+    std::string text;
+    base64_append(bytes, text);
+    return text;
+}
+
+void base64_append(std::span<const std::uint8_t> bytes, std::string& text) {
+    const std::size_t start = text.size();
+    text.resize(start + (bytes.size() + 2) / 3 * 4, '=');
+    char* out = text.data() + start;
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3, out += 4) {
         const std::uint32_t group = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
@@ -39,7 +46,6 @@ std::string base64_encode(std::span<const std::uint8_t> bytes) {
         out[1] = alphabet[(group >> 12) & 63];
         if (left == 2) out[2] = alphabet[(group >> 6) & 63];
     }
-    return text;
 }
 
 std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {

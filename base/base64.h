@@ -13,6 +13,9 @@
 namespace tessik::base {
 
 std::string base64_encode(std::span<const std::uint8_t> bytes);
+// The same text at the end of `text`, which grows once: for text that
+// carries megabytes of bytes inside other text.
+void base64_append(std::span<const std::uint8_t> bytes, std::string& text);
 
 // Nothing for anything but the canonical encoding: a length that is not a
 // multiple of four, a character outside the alphabet (whitespace included),

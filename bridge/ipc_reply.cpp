@@ -90,11 +90,18 @@ namespace {
 
 // A Uint8Array of the bytes, decoded by the engine's own decoder where there
 // is one: a megabyte in about a millisecond, against tens of them for a
-// callback per byte.
-std::string uint8_array_expression(std::span<const std::uint8_t> bytes) {
-    return "((t) => Uint8Array.fromBase64 ? Uint8Array.fromBase64(t) : Uint8Array.from(atob(t), (c) => "
-           "c.charCodeAt(0)))(\"" +
-           base::base64_encode(bytes) + "\")";
+// callback per byte. Written at the end of `out` with `tail` after it, in
+// one allocation: the text of a large reply is not copied piece by piece.
+void append_uint8_array(std::string& out, std::span<const std::uint8_t> bytes, std::string_view tail) {
+    constexpr std::string_view head =
+        "((t) => Uint8Array.fromBase64 ? Uint8Array.fromBase64(t) : Uint8Array.from(atob(t), (c) => "
+        "c.charCodeAt(0)))(\"";
+    constexpr std::string_view close = "\")";
+    out.reserve(out.size() + head.size() + (bytes.size() + 2) / 3 * 4 + close.size() + tail.size());
+    out += head;
+    base::base64_append(bytes, out);
+    out += close;
+    out += tail;
 }
 
 // A long JSON array of byte values goes as bytes too: its text would be up
@@ -113,27 +120,29 @@ std::optional<Bytes> as_byte_list(const Json& value) {
 
 }  // namespace
 
-std::string array_buffer_expression(const Bytes& bytes) { return uint8_array_expression(bytes) + ".buffer"; }
+std::string array_buffer_expression(const Bytes& bytes) {
+    std::string expression;
+    append_uint8_array(expression, bytes, ".buffer");
+    return expression;
+}
 
 std::string callback_delivery(std::uint32_t id, const Payload& value) {
+    std::string call = "\"callback\", " + std::to_string(id) + ", ";
     // The page's own world makes a list of numbers out of bytes marked so: a
     // typed array crosses from the bridge's world as one copy, an array
     // element by element.
-    auto list_delivery = [id](std::span<const std::uint8_t> bytes) {
-        return "\"callback\", " + std::to_string(id) + ", " + uint8_array_expression(bytes) + ", \"list\"";
-    };
-    std::string argument;
+    constexpr std::string_view as_list = ", \"list\"";
     if (const auto* bytes = std::get_if<Bytes>(&value)) {
-        argument = array_buffer_expression(*bytes);
+        append_uint8_array(call, *bytes, ".buffer");
     } else if (const Json& json = std::get<Json>(value); json.is_binary()) {
         // Such as a raw payload the message path handed a command.
-        return list_delivery(json.get_binary());
+        append_uint8_array(call, json.get_binary(), as_list);
     } else if (auto list = as_byte_list(json)) {
-        return list_delivery(*list);
+        append_uint8_array(call, *list, as_list);
     } else {
-        argument = json_text(json);
+        call += json_text(json);
     }
-    return "\"callback\", " + std::to_string(id) + ", " + argument;
+    return call;
 }
 
 std::string settle_delivery(std::uint32_t callback, std::uint32_t error, const CommandResult& result) {

@@ -46,13 +46,18 @@ void PageDocuments::replaced(const std::string& window_label) {
 }
 
 void PageDocuments::deliver(const PageDocument& document, std::string call) const {
+    // Put together by the caller's thread: a reply of megabytes is copied
+    // once, and not on the main thread.
+    std::string script = "__tessikDeliver(" + script_json(nlohmann::json(document.token)) + ", ";
+    script.reserve(script.size() + call.size() + 1);
+    script += call;
+    script += ')';
     // The check runs on the main thread, in order with the commits, so a
     // delivery queued before a navigation cannot land in the next document.
-    m_shell.dispatch([self = shared_from_this(), document, call = std::move(call)] {
+    m_shell.dispatch([self = shared_from_this(), document, script = std::move(script)] {
         if (!self->is_current(document)) return;
         if (shell::Window* window = self->m_shell.window(document.window_label)) {
-            window->evaluate_script("__tessikDeliver(" + script_json(nlohmann::json(document.token)) + ", " + call + ")",
-                                    shell::ScriptWorld::Bridge);
+            window->evaluate_script(script, shell::ScriptWorld::Bridge);
         }
     });
 }

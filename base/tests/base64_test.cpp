@@ -17,6 +17,10 @@ TEST(Base64, EncodesAndDecodesTheStandardVectors) {
         SCOPED_TRACE(plain);
         EXPECT_EQ(base64_encode(bytes_of(plain)), encoded);
         EXPECT_EQ(base64_decode(encoded), bytes_of(plain));
+        // Appended, the text before it stays as it was.
+        std::string text = "(\"";
+        base64_append(bytes_of(plain), text);
+        EXPECT_EQ(text, std::string("(\"") + encoded);
     }
 }
 
