@@ -8,6 +8,7 @@ import argparse
 import importlib.util
 import json
 import os
+import re
 import subprocess
 import sys
 import time
@@ -34,6 +35,13 @@ def progress(text):
 
 def ratio(ours, reference):
     return f"{ours / reference:.2f}x" if reference else "-"
+
+
+def build_type():
+    """The build's type as its CMake cache says, for the table's heading."""
+    cache = (BUILD / "CMakeCache.txt").read_text(errors="replace")
+    found = re.search(r"^CMAKE_BUILD_TYPE:STRING=(.*)$", cache, re.MULTILINE)
+    return found.group(1) if found and found.group(1) else "unnamed"
 
 
 def load_module(name, path):
@@ -248,7 +256,7 @@ def main():
         except (Exception, SystemExit) as error:  # one section failing leaves the others' figures
             rows.append((name, "failed", "", "", "-", str(error).strip().splitlines()[-1][:200] if str(error) else
                          type(error).__name__))
-    print(f"Tessik benchmarks: {BUILD} (Release developer build), {startup.URL}")
+    print(f"Tessik benchmarks: {BUILD} ({build_type()} developer build), {startup.URL}")
     print(f"{before} at start, {machine_line()} at end; {time.monotonic() - started:.0f} s")
     print("ratio: Tessik's time per operation or memory over the reference's (below 1: faster or leaner)")
     print()
