@@ -671,7 +671,7 @@ public:
                     std::optional<State> state_override);
 
     // The URL whose href is input, from where its components lie in it.
-    static Url from_normal_form(std::string_view input, const NormalFormSlices& slices);
+    static Url from_normal_form(std::string href, const NormalFormSlices& slices);
 
     static void assign(UrlRecord& record, const Url& url);
     static Url serialize(const UrlRecord& record);
@@ -683,10 +683,10 @@ private:
 void UrlRecord::assign(const Url& url) { UrlParser::assign(*this, url); }
 Url UrlRecord::serialize() const { return UrlParser::serialize(*this); }
 
-Url UrlParser::from_normal_form(std::string_view input, const NormalFormSlices& slices) {
+Url UrlParser::from_normal_form(std::string href, const NormalFormSlices& slices) {
     constexpr std::size_t npos = NormalFormSlices::npos;
     Url url;
-    url.m_href.assign(input);
+    url.m_href = std::move(href);
     url.m_scheme_end = slices.scheme_end;
     // No credentials: empty ranges where they would start.
     const std::size_t authority = slices.host_start != npos ? slices.host_start : slices.path_start;
@@ -703,7 +703,7 @@ Url UrlParser::from_normal_form(std::string_view input, const NormalFormSlices& 
     url.m_query_start = url.m_has_query ? slices.query_start : slices.path_end;
     url.m_query_end = url.m_has_query ? slices.query_end : slices.path_end;
     url.m_has_fragment = slices.fragment_start != npos;
-    url.m_fragment_start = url.m_has_fragment ? slices.fragment_start : input.size();
+    url.m_fragment_start = url.m_has_fragment ? slices.fragment_start : url.m_href.size();
     return url;
 }
 
@@ -1611,9 +1611,16 @@ std::optional<Url> parse_step_by_step(std::string_view input, const Url* base) {
 
 // https://url.spec.whatwg.org/#concept-url-parser
 std::optional<Url> Url::parse(std::string_view input, const Url* base) {
-    // Text already in normal form is only cut into its components.
+    // Text already in normal form is only cut into its components; text a
+    // few common rewrites away from it is rewritten in one pass.
     if (base == nullptr) {
-        if (const auto slices = detail::slice_normal_form(input)) return detail::UrlParser::from_normal_form(input, *slices);
+        if (const auto slices = detail::slice_normal_form(input)) {
+            return detail::UrlParser::from_normal_form(std::string(input), *slices);
+        }
+        std::string href;
+        if (const auto slices = detail::write_normal_form(input, href)) {
+            return detail::UrlParser::from_normal_form(std::move(href), *slices);
+        }
     }
     return detail::parse_step_by_step(input, base);
 }

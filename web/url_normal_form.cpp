@@ -1,5 +1,8 @@
 #include "web/url_normal_form.h"
 
+#include <charconv>
+
+#include "base/utf8.h"
 #include "web/url_internal.h"
 
 namespace tessik::web::detail {
@@ -109,7 +112,203 @@ bool all_kept_in(std::string_view text, PercentEncodeSet set) {
     return true;
 }
 
+// A plain ASCII domain that lowercasing alone puts in normal form: letters
+// of either case, digits, "-" and ".", with no label IDNA would have to
+// check and not ending in a number (see is_normal_domain).
+bool is_plain_domain(std::string_view host) {
+    if (host.empty()) return false;
+    for (std::size_t i = 0; i < host.size(); ++i) {
+        const char c = host[i];
+        if (!is_lower_alpha(static_cast<char>(c | 0x20)) && !is_digit(c) && c != '-' && c != '.') return false;
+        if ((c | 0x20) == 'x' && (i == 0 || host[i - 1] == '.') && host.size() - i >= 4 &&
+            (host[i + 1] | 0x20) == 'n' && host[i + 2] == '-' && host[i + 3] == '-') {
+            return false;
+        }
+    }
+    std::string_view last = host;
+    if (last.back() == '.') last.remove_suffix(1);
+    const std::size_t dot = last.rfind('.');
+    if (dot != npos) last.remove_prefix(dot + 1);
+    return last.empty() || !is_digit(last.front());
+}
+
+void append_lowercase(std::string& out, std::string_view text) {
+    const std::size_t start = out.size();
+    out.append(text);
+    for (std::size_t i = start; i < out.size(); ++i) {
+        if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] + ('a' - 'A'));
+    }
+}
+
+// The path state over a path that is not opaque, from `input` (just after
+// the slash that starts the path) to a "?", "#" or the end, appended to
+// href: dot segments applied, each segment encoded with the path set.
+// Returns where the path stopped in input, or npos for what the full parser
+// handles: a "\" in a special URL, and a Windows drive letter in a file URL.
+std::size_t write_path(std::string_view input, std::size_t start, bool special, bool file, std::size_t path_start,
+                       std::string& href) {
+    std::size_t p = start;
+    while (true) {
+        std::size_t end = p;
+        while (end < input.size() && input[end] != '/' && input[end] != '?' && input[end] != '#') {
+            if (special && input[end] == '\\') return npos;
+            ++end;
+        }
+        const std::string_view segment = cut(input, p, end);
+        const bool last = end == input.size() || input[end] != '/';
+        if (file && is_windows_drive_letter(segment)) return npos;
+        const bool maybe_dots = !segment.empty() && segment.size() <= 6 && (segment[0] == '.' || segment[0] == '%');
+        if (maybe_dots && is_double_dot_segment(segment)) {
+            // Shorten the path; a last ".." leaves a trailing slash.
+            if (href.size() > path_start) href.resize(href.rfind('/'));
+            if (last) href.push_back('/');
+        } else if (maybe_dots && is_single_dot_segment(segment)) {
+            if (last) href.push_back('/');
+        } else {
+            href.push_back('/');
+            percent_encode_append(href, segment, PercentEncodeSet::Path);
+        }
+        if (last) return end;
+        p = end + 1;
+    }
+}
+
+// The query and the fragment from `p`, where the path stopped in input,
+// encoded with their sets.
+void write_query_and_fragment(std::string_view input, std::size_t p, bool special, NormalFormSlices& slices,
+                              std::string& href) {
+    if (p < input.size() && input[p] == '?') {
+        std::size_t end = input.find('#', p + 1);
+        if (end == npos) end = input.size();
+        href.push_back('?');
+        slices.query_start = href.size();
+        percent_encode_append(href, cut(input, p + 1, end),
+                              special ? PercentEncodeSet::SpecialQuery : PercentEncodeSet::Query);
+        slices.query_end = href.size();
+        p = end;
+    }
+    if (p < input.size()) {
+        // Only a "#" is left here.
+        href.push_back('#');
+        slices.fragment_start = href.size();
+        percent_encode_append(href, cut(input, p + 1, input.size()), PercentEncodeSet::Fragment);
+        slices.fragment_end = href.size();
+    }
+}
+
 }  // namespace
+
+std::optional<NormalFormSlices> write_normal_form(std::string_view input, std::string& href) {
+    // No leading or trailing C0 control or space to trim, no tab or newline
+    // to remove, no other control to weigh, and UTF-8 that needs no repair.
+    if (input.empty() || static_cast<unsigned char>(input.front()) <= 0x20 ||
+        static_cast<unsigned char>(input.back()) <= 0x20) {
+        return std::nullopt;
+    }
+    bool ascii = true;
+    for (const char c : input) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20) return std::nullopt;
+        if (byte >= 0x80) ascii = false;
+    }
+    if (!ascii && !base::is_valid_utf8(input)) return std::nullopt;
+
+    NormalFormSlices slices;
+    href.clear();
+    href.reserve(input.size() + 16);
+    // The scheme, lowercased.
+    if (!is_lower_alpha(static_cast<char>(input[0] | 0x20))) return std::nullopt;
+    std::size_t i = 1;
+    while (i < input.size() && (is_lower_alpha(static_cast<char>(input[i] | 0x20)) || is_digit(input[i]) ||
+                                input[i] == '+' || input[i] == '-' || input[i] == '.')) {
+        ++i;
+    }
+    if (i == input.size() || input[i] != ':') return std::nullopt;
+    append_lowercase(href, cut(input, 0, i));
+    slices.scheme_end = i;
+    const std::string_view scheme(href.data(), i);
+    const bool special = is_special_scheme(scheme);
+    const bool file = special && scheme == "file";
+    // "//" and the authority; in a special URL more slashes of either kind
+    // are skipped, which is left to the full parser.
+    if (input.size() - i < 3 || input[i + 1] != '/' || input[i + 2] != '/') return std::nullopt;
+    const std::size_t authority_start = i + 3;
+    if (file) {
+        href.append("://");
+        // Only the empty host, before a "/": a file host is rewritten
+        // ("localhost") or a drive letter.
+        if (input.size() - i < 4 || input[i + 3] != '/') return std::nullopt;
+        slices.host_start = slices.host_end = slices.path_start = href.size();
+        const std::size_t p = write_path(input, i + 4, true, true, slices.path_start, href);
+        if (p == npos) return std::nullopt;
+        slices.path_end = href.size();
+        write_query_and_fragment(input, p, true, slices, href);
+        return slices;
+    }
+    if (special && authority_start < input.size() &&
+        (input[authority_start] == '/' || input[authority_start] == '\\')) {
+        return std::nullopt;
+    }
+    const std::optional<std::uint16_t> default_port_of_scheme = default_port(scheme);
+    href.append("://");
+
+    // The host, up to a ":" outside brackets, and the port. Credentials are
+    // left to the full parser.
+    std::size_t authority_end = authority_start;
+    std::size_t colon = npos;
+    bool inside_brackets = false;
+    for (; authority_end < input.size(); ++authority_end) {
+        const char c = input[authority_end];
+        if (c == '/' || c == '?' || c == '#') break;
+        if (c == '@' || (special && c == '\\')) return std::nullopt;
+        if (c == '[') inside_brackets = true;
+        if (c == ']') inside_brackets = false;
+        if (c == ':' && !inside_brackets && colon == npos) colon = authority_end;
+    }
+    const std::size_t host_end = colon == npos ? authority_end : colon;
+    const std::string_view host = cut(input, authority_start, host_end);
+    slices.host_start = href.size();
+    if (host.empty()) {
+        // The empty host of a non-special URL; a special URL needs a host,
+        // and the empty host takes no port.
+        if (special || colon != npos) return std::nullopt;
+    } else if (special && is_plain_domain(host)) {
+        append_lowercase(href, host);
+    } else {
+        const std::optional<std::string> parsed = parse_host(host, !special);
+        if (!parsed) return std::nullopt;
+        href.append(*parsed);
+    }
+    slices.host_end = href.size();
+    if (colon != npos && colon + 1 < authority_end) {
+        std::uint32_t port = 0;
+        for (std::size_t p = colon + 1; p < authority_end; ++p) {
+            if (!is_digit(input[p])) return std::nullopt;
+            port = port * 10 + static_cast<std::uint32_t>(input[p] - '0');
+            if (port > 65535) return std::nullopt;
+        }
+        if (default_port_of_scheme != port) {
+            slices.port = static_cast<std::uint16_t>(port);
+            char text[6];
+            href.push_back(':');
+            href.append(text, std::to_chars(text, text + sizeof text, port).ptr);
+        }
+    }
+
+    // The path: a special URL always has one, "/" at least; another has one
+    // only when a "/" follows the authority.
+    slices.path_start = href.size();
+    std::size_t p = authority_end;
+    if (special || (p < input.size() && input[p] == '/')) {
+        if (p < input.size() && input[p] == '/') ++p;
+        p = write_path(input, p, special, false, slices.path_start, href);
+        if (p == npos) return std::nullopt;
+    }
+    slices.path_end = href.size();
+
+    write_query_and_fragment(input, p, special, slices, href);
+    return slices;
+}
 
 std::optional<NormalFormSlices> slice_normal_form(std::string_view input) {
     NormalFormSlices slices;
