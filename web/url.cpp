@@ -509,11 +509,11 @@ void percent_encode_append(std::string& out, std::string_view input, PercentEnco
     for (const char* p = run; p != end; ++p) {
         const auto c = static_cast<unsigned char>(*p);
         if ((kPercentEncodeSets[c] & bit) == 0) continue;
-        out.append(run, p);
+        out.append(run, static_cast<std::size_t>(p - run));
         append_percent_encoded_byte(out, c);
         run = p + 1;
     }
-    out.append(run, end);
+    out.append(run, static_cast<std::size_t>(end - run));
 }
 
 bool is_special_scheme(std::string_view scheme) {
@@ -1611,15 +1611,16 @@ std::optional<Url> parse_step_by_step(std::string_view input, const Url* base) {
 
 // https://url.spec.whatwg.org/#concept-url-parser
 std::optional<Url> Url::parse(std::string_view input, const Url* base) {
-    // Text already in normal form is only cut into its components; text a
-    // few common rewrites away from it is rewritten in one pass.
+    // Text with an authority that is in normal form or a few common
+    // rewrites away from it is written out in one pass; other text already
+    // in normal form (an opaque path) is only cut into its components.
     if (base == nullptr) {
-        if (const auto slices = detail::slice_normal_form(input)) {
-            return detail::UrlParser::from_normal_form(std::string(input), *slices);
-        }
         std::string href;
         if (const auto slices = detail::write_normal_form(input, href)) {
             return detail::UrlParser::from_normal_form(std::move(href), *slices);
+        }
+        if (const auto slices = detail::slice_normal_form(input)) {
+            return detail::UrlParser::from_normal_form(std::string(input), *slices);
         }
     }
     return detail::parse_step_by_step(input, base);

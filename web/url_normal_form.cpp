@@ -1,5 +1,6 @@
 #include "web/url_normal_form.h"
 
+#include <array>
 #include <charconv>
 
 #include "base/utf8.h"
@@ -140,36 +141,70 @@ void append_lowercase(std::string& out, std::string_view text) {
     }
 }
 
-// The path state over a path that is not opaque, from `input` (just after
-// the slash that starts the path) to a "?", "#" or the end, appended to
-// href: dot segments applied, each segment encoded with the path set.
-// Returns where the path stopped in input, or npos for what the full parser
-// handles: a "\" in a special URL, and a Windows drive letter in a file URL.
+// What the path state does with each byte of a path that is not opaque.
+constexpr std::uint8_t kCopied = 0, kEncoded = 1, kSlash = 2, kEnd = 3, kBackslash = 4;
+
+inline constexpr std::array<std::uint8_t, 256> kPathBytes = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        const auto byte = static_cast<unsigned char>(c);
+        table[byte] = in_percent_encode_set_as_defined(byte, PercentEncodeSet::Path) ? kEncoded : kCopied;
+    }
+    table['/'] = kSlash;
+    table['?'] = kEnd;
+    table['#'] = kEnd;
+    table['\\'] = kBackslash;
+    return table;
+}();
+
+// The path state over a path that is not opaque, from `start` in input
+// (just after the slash that starts the path) to a "?", "#" or the end,
+// appended to href in one pass: each segment encoded with the path set as
+// it is copied, then dropped again if it is a dot segment (the standard
+// looks at the segment encoded, too). Returns where the path stopped in
+// input, or npos for what the full parser handles: a "\" in a special URL,
+// and a Windows drive letter in a file URL.
 std::size_t write_path(std::string_view input, std::size_t start, bool special, bool file, std::size_t path_start,
                        std::string& href) {
-    std::size_t p = start;
-    while (true) {
-        std::size_t end = p;
-        while (end < input.size() && input[end] != '/' && input[end] != '?' && input[end] != '#') {
-            if (special && input[end] == '\\') return npos;
-            ++end;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const char* const data = input.data();
+    const std::size_t size = input.size();
+    std::size_t run = start;  // the bytes copied as they are start here
+    href.push_back('/');
+    std::size_t segment_start = href.size();
+    for (std::size_t p = start;; ++p) {
+        const std::uint8_t kind = p < size ? kPathBytes[static_cast<unsigned char>(data[p])] : kEnd;
+        if (kind == kCopied) continue;
+        if (kind == kBackslash) {
+            if (special) return npos;
+            continue;
         }
-        const std::string_view segment = cut(input, p, end);
-        const bool last = end == input.size() || input[end] != '/';
+        href.append(data + run, p - run);
+        run = p + 1;
+        if (kind == kEncoded) {
+            const auto byte = static_cast<unsigned char>(data[p]);
+            const char encoded[3] = {'%', kHex[byte >> 4], kHex[byte & 0xF]};
+            href.append(encoded, 3);
+            continue;
+        }
+        // A "/", "?", "#" or the end: the segment is complete.
+        const std::string_view segment(href.data() + segment_start, href.size() - segment_start);
+        const bool last = kind == kEnd;
         if (file && is_windows_drive_letter(segment)) return npos;
         const bool maybe_dots = !segment.empty() && segment.size() <= 6 && (segment[0] == '.' || segment[0] == '%');
         if (maybe_dots && is_double_dot_segment(segment)) {
-            // Shorten the path; a last ".." leaves a trailing slash.
+            // Drop it and shorten the path; a last ".." leaves a trailing
+            // slash.
+            href.resize(segment_start - 1);
             if (href.size() > path_start) href.resize(href.rfind('/'));
             if (last) href.push_back('/');
         } else if (maybe_dots && is_single_dot_segment(segment)) {
+            href.resize(segment_start - 1);
             if (last) href.push_back('/');
-        } else {
-            href.push_back('/');
-            percent_encode_append(href, segment, PercentEncodeSet::Path);
         }
-        if (last) return end;
-        p = end + 1;
+        if (last) return p;
+        href.push_back('/');
+        segment_start = href.size();
     }
 }
 
