@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 
 #include "base/utf8.h"
 #include "web/url_internal.h"
@@ -113,31 +114,106 @@ bool all_kept_in(std::string_view text, PercentEncodeSet set) {
     return true;
 }
 
-// A plain ASCII domain that lowercasing alone puts in normal form: letters
-// of either case, digits, "-" and ".", with no label IDNA would have to
-// check and not ending in a number (see is_normal_domain).
-bool is_plain_domain(std::string_view host) {
+// How each byte of a domain is written: as it is, lowercased, or not at
+// all by the plain copy (the host parser decides).
+constexpr std::uint8_t kNotPlain = 0, kPlain = 1, kUpper = 2;
+
+inline constexpr std::array<std::uint8_t, 256> kDomainBytes = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int c = 'a'; c <= 'z'; ++c) table[static_cast<std::size_t>(c)] = kPlain;
+    for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<std::size_t>(c)] = kUpper;
+    for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = kPlain;
+    table['-'] = kPlain;
+    table['.'] = kPlain;
+    return table;
+}();
+
+// Appends a special URL's host to href when lowercasing alone puts it in
+// normal form: letters of either case, digits, "-" and ".", with no label
+// IDNA would have to check and not ending in a number (see
+// is_normal_domain). Returns false, with href as it was, otherwise.
+bool append_plain_domain(std::string& href, std::string_view host) {
     if (host.empty()) return false;
+    const std::size_t start = href.size();
+    href.append(host);
+    char* const out = href.data() + start;
     for (std::size_t i = 0; i < host.size(); ++i) {
-        const char c = host[i];
-        if (!is_lower_alpha(static_cast<char>(c | 0x20)) && !is_digit(c) && c != '-' && c != '.') return false;
-        if ((c | 0x20) == 'x' && (i == 0 || host[i - 1] == '.') && host.size() - i >= 4 &&
-            (host[i + 1] | 0x20) == 'n' && host[i + 2] == '-' && host[i + 3] == '-') {
+        const std::uint8_t kind = kDomainBytes[static_cast<unsigned char>(out[i])];
+        if (kind == kNotPlain) {
+            href.resize(start);
             return false;
         }
+        if (kind == kUpper) out[i] = static_cast<char>(out[i] | 0x20);
     }
-    std::string_view last = host;
-    if (last.back() == '.') last.remove_suffix(1);
-    const std::size_t dot = last.rfind('.');
-    if (dot != npos) last.remove_prefix(dot + 1);
-    return last.empty() || !is_digit(last.front());
+    std::string_view domain(out, host.size());
+    if (domain.starts_with("xn--") || domain.find(".xn--") != npos) {
+        href.resize(start);
+        return false;
+    }
+    if (domain.back() == '.') domain.remove_suffix(1);
+    const std::size_t dot = domain.rfind('.');
+    if (dot != npos) domain.remove_prefix(dot + 1);
+    if (!domain.empty() && is_digit(domain.front())) {
+        href.resize(start);
+        return false;
+    }
+    return true;
+}
+
+// What the authority scan does with each byte.
+constexpr std::uint8_t kInHost = 0, kAuthorityEnd = 1, kAt = 2, kHostBackslash = 3, kColon = 4, kOpenBracket = 5,
+                       kCloseBracket = 6;
+
+inline constexpr std::array<std::uint8_t, 256> kAuthorityBytes = [] {
+    std::array<std::uint8_t, 256> table{};
+    table['/'] = kAuthorityEnd;
+    table['?'] = kAuthorityEnd;
+    table['#'] = kAuthorityEnd;
+    table['@'] = kAt;
+    table['\\'] = kHostBackslash;
+    table[':'] = kColon;
+    table['['] = kOpenBracket;
+    table[']'] = kCloseBracket;
+    return table;
+}();
+
+// Whether text holds a C0 control (a byte below 0x20) and whether it holds a
+// byte that is not ASCII, eight bytes at a time: the check runs over every
+// URL the rewrite sees.
+struct ByteClasses {
+    bool control = false;
+    bool non_ascii = false;
+};
+
+ByteClasses classify_bytes(std::string_view text) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    std::uint64_t below = 0;  // a high bit set where a byte may be below 0x20
+    std::uint64_t high = 0;   // a high bit set where a byte is not ASCII
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        high |= word;
+        // Nonzero exactly when some byte is below 0x20 (the borrow trick
+        // holds for bounds up to 0x80).
+        below |= (word - kOnes * 0x20) & ~word;
+    }
+    ByteClasses classes{(below & kHighs) != 0, (high & kHighs) != 0};
+    for (; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        classes.control |= byte < 0x20;
+        classes.non_ascii |= byte >= 0x80;
+    }
+    return classes;
 }
 
 void append_lowercase(std::string& out, std::string_view text) {
     const std::size_t start = out.size();
     out.append(text);
-    for (std::size_t i = start; i < out.size(); ++i) {
-        if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] + ('a' - 'A'));
+    char* const lowered = out.data() + start;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (kDomainBytes[static_cast<unsigned char>(lowered[i])] == kUpper) lowered[i] = static_cast<char>(lowered[i] | 0x20);
     }
 }
 
@@ -240,13 +316,8 @@ std::optional<NormalFormSlices> write_normal_form(std::string_view input, std::s
         static_cast<unsigned char>(input.back()) <= 0x20) {
         return std::nullopt;
     }
-    bool ascii = true;
-    for (const char c : input) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20) return std::nullopt;
-        if (byte >= 0x80) ascii = false;
-    }
-    if (!ascii && !base::is_valid_utf8(input)) return std::nullopt;
+    const ByteClasses classes = classify_bytes(input);
+    if (classes.control || (classes.non_ascii && !base::is_valid_utf8(input))) return std::nullopt;
 
     NormalFormSlices slices;
     href.clear();
@@ -293,12 +364,13 @@ std::optional<NormalFormSlices> write_normal_form(std::string_view input, std::s
     std::size_t colon = npos;
     bool inside_brackets = false;
     for (; authority_end < input.size(); ++authority_end) {
-        const char c = input[authority_end];
-        if (c == '/' || c == '?' || c == '#') break;
-        if (c == '@' || (special && c == '\\')) return std::nullopt;
-        if (c == '[') inside_brackets = true;
-        if (c == ']') inside_brackets = false;
-        if (c == ':' && !inside_brackets && colon == npos) colon = authority_end;
+        const std::uint8_t kind = kAuthorityBytes[static_cast<unsigned char>(input[authority_end])];
+        if (kind == kInHost) continue;
+        if (kind == kAuthorityEnd) break;
+        if (kind == kAt || (special && kind == kHostBackslash)) return std::nullopt;
+        if (kind == kOpenBracket) inside_brackets = true;
+        if (kind == kCloseBracket) inside_brackets = false;
+        if (kind == kColon && !inside_brackets && colon == npos) colon = authority_end;
     }
     const std::size_t host_end = colon == npos ? authority_end : colon;
     const std::string_view host = cut(input, authority_start, host_end);
@@ -307,8 +379,8 @@ std::optional<NormalFormSlices> write_normal_form(std::string_view input, std::s
         // The empty host of a non-special URL; a special URL needs a host,
         // and the empty host takes no port.
         if (special || colon != npos) return std::nullopt;
-    } else if (special && is_plain_domain(host)) {
-        append_lowercase(href, host);
+    } else if (special && append_plain_domain(href, host)) {
+        // Lowercased as it was copied.
     } else {
         const std::optional<std::string> parsed = parse_host(host, !special);
         if (!parsed) return std::nullopt;
