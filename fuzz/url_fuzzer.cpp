@@ -1,7 +1,8 @@
 // Fuzz target for the URL parser. The input is "URL" or "URL\nBASE".
 // Besides not crashing, a parsed URL must survive a round trip: parsing its
-// serialisation gives the same serialisation; and the shortcut Url::parse
-// takes for text in normal form must agree with the step-by-step parser.
+// serialisation gives the same serialisation; and the shortcuts Url::parse
+// takes for text in or near normal form must agree with the step-by-step
+// parser on every component.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (url && (url->href() != full->href() || url->pathname() != full->pathname() ||
                     url->hostname() != full->hostname() || url->port_number() != full->port_number() ||
                     url->query() != full->query() || url->fragment() != full->fragment() ||
-                    url->has_opaque_path() != full->has_opaque_path() || url->pathname_view() != full->pathname_view())) {
+                    url->has_opaque_path() != full->has_opaque_path() || url->pathname_view() != full->pathname_view() ||
+                    url->scheme_view() != full->scheme_view() || url->username_view() != full->username_view() ||
+                    url->password_view() != full->password_view() || url->has_host() != full->has_host() ||
+                    url->host() != full->host() || url->search() != full->search() || url->hash() != full->hash())) {
             __builtin_trap();
         }
     }

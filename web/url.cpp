@@ -509,11 +509,11 @@ void percent_encode_append(std::string& out, std::string_view input, PercentEnco
     for (const char* p = run; p != end; ++p) {
         const auto c = static_cast<unsigned char>(*p);
         if ((kPercentEncodeSets[c] & bit) == 0) continue;
-        out.append(run, p);
+        out.append(run, static_cast<std::size_t>(p - run));
         append_percent_encoded_byte(out, c);
         run = p + 1;
     }
-    out.append(run, end);
+    out.append(run, static_cast<std::size_t>(end - run));
 }
 
 bool is_special_scheme(std::string_view scheme) {
@@ -575,6 +575,67 @@ std::optional<std::string> parse_host(std::string_view input, bool is_opaque) {
     return ascii_domain;
 }
 
+// A string that may be null, as the URL record's host, query and fragment
+// are. Unlike std::optional<std::string>, becoming null keeps the storage,
+// so that one record reused from parse to parse stops allocating.
+class NullableString {
+public:
+    explicit operator bool() const { return m_present; }
+    std::string& operator*() { return m_text; }
+    const std::string& operator*() const { return m_text; }
+    std::string* operator->() { return &m_text; }
+    const std::string* operator->() const { return &m_text; }
+    NullableString& operator=(std::string_view text) {
+        m_text.assign(text);
+        m_present = true;
+        return *this;
+    }
+    void reset() {
+        m_text.clear();
+        m_present = false;
+    }
+
+private:
+    std::string m_text;
+    bool m_present = false;
+};
+
+// https://url.spec.whatwg.org/#concept-url: the record the parser's states
+// build, component by component. A Url is made from it at the end.
+struct UrlRecord {
+    std::string scheme;
+    std::string username;
+    std::string password;
+    NullableString host;  // serialised; "" is the empty host
+    std::optional<std::uint16_t> port;
+    bool has_opaque_path = false;
+    // The path serialised: the opaque path as it is, or each segment after a
+    // "/", so that the pathname is this string and shortening the path cuts
+    // at its last "/".
+    std::string path;
+    NullableString query;
+    NullableString fragment;
+
+    bool includes_credentials() const { return !username.empty() || !password.empty(); }
+
+    void clear() {
+        scheme.clear();
+        username.clear();
+        password.clear();
+        host.reset();
+        port.reset();
+        has_opaque_path = false;
+        path.clear();
+        query.reset();
+        fragment.reset();
+    }
+
+    // The record of a parsed URL, for parsing relative to it.
+    void assign(const Url& url);
+    // https://url.spec.whatwg.org/#concept-url-serializer
+    Url serialize() const;
+};
+
 // https://url.spec.whatwg.org/#concept-basic-url-parser
 class UrlParser {
 public:
@@ -604,60 +665,167 @@ public:
     };
 
     // Runs the basic URL parser. Without a state override it builds a new
-    // URL; with one it changes `url` in place and returns false on failure.
-    static bool run(std::string_view raw_input, const Url* base, Url& url, std::optional<State> state_override);
+    // URL into `url`, which starts cleared; with one it changes `url` in
+    // place and returns false on failure.
+    static bool run(std::string_view raw_input, const UrlRecord* base, UrlRecord& url,
+                    std::optional<State> state_override);
 
     // The URL whose href is input, from where its components lie in it.
-    static Url from_normal_form(std::string_view input, const NormalFormSlices& slices);
+    static Url from_normal_form(std::string href, const NormalFormSlices& slices);
 
-    static Url make_empty() { return Url(); }
-    static Url& set_scheme(Url& url, std::string scheme) {
-        url.m_scheme = std::move(scheme);
-        return url;
-    }
-    static void set_host(Url& url, std::string host) { url.m_host = std::move(host); }
-    static void set_opaque_path(Url& url) { url.m_has_opaque_path = true; }
-    static void set_query(Url& url, std::string query) { url.m_query = std::move(query); }
-    static void set_fragment(Url& url, std::string fragment) { url.m_fragment = std::move(fragment); }
-    static void update_href(Url& url) { url.update_href(); }
+    static void assign(UrlRecord& record, const Url& url);
+    static Url serialize(const UrlRecord& record);
 
 private:
-    static void shorten_path(Url& url);
+    static void shorten_path(UrlRecord& url);
 };
 
-Url UrlParser::from_normal_form(std::string_view input, const NormalFormSlices& slices) {
-    const auto slice = [&](std::size_t start, std::size_t end) { return std::string(input.substr(start, end - start)); };
+void UrlRecord::assign(const Url& url) { UrlParser::assign(*this, url); }
+Url UrlRecord::serialize() const { return UrlParser::serialize(*this); }
+
+Url UrlParser::from_normal_form(std::string href, const NormalFormSlices& slices) {
+    constexpr std::size_t npos = NormalFormSlices::npos;
     Url url;
-    url.m_href = std::string(input);
-    url.m_scheme = slice(0, slices.scheme_end);
-    if (slices.host_start != NormalFormSlices::npos) url.m_host = slice(slices.host_start, slices.host_end);
+    url.m_href = std::move(href);
+    url.m_scheme_end = slices.scheme_end;
+    // No credentials: empty ranges where they would start.
+    const std::size_t authority = slices.host_start != npos ? slices.host_start : slices.path_start;
+    url.m_username_start = url.m_username_end = authority;
+    url.m_password_start = url.m_password_end = authority;
+    url.m_has_host = slices.host_start != npos;
+    url.m_host_start = url.m_has_host ? slices.host_start : slices.path_start;
+    url.m_host_end = url.m_has_host ? slices.host_end : slices.path_start;
     url.m_port = slices.port;
     url.m_has_opaque_path = slices.opaque_path;
-    url.m_path = slice(slices.path_start, slices.path_end);
-    if (slices.query_start != NormalFormSlices::npos) url.m_query = slice(slices.query_start, slices.query_end);
-    if (slices.fragment_start != NormalFormSlices::npos) {
-        url.m_fragment = slice(slices.fragment_start, slices.fragment_end);
-    }
     url.m_pathname_start = slices.path_start;
     url.m_pathname_end = slices.path_end;
+    url.m_has_query = slices.query_start != npos;
+    url.m_query_start = url.m_has_query ? slices.query_start : slices.path_end;
+    url.m_query_end = url.m_has_query ? slices.query_end : slices.path_end;
+    url.m_has_fragment = slices.fragment_start != npos;
+    url.m_fragment_start = url.m_has_fragment ? slices.fragment_start : url.m_href.size();
+    return url;
+}
+
+void UrlParser::assign(UrlRecord& record, const Url& url) {
+    record.scheme.assign(url.scheme_view());
+    record.username.assign(url.username_view());
+    record.password.assign(url.password_view());
+    if (url.m_has_host) {
+        record.host = url.hostname_view();
+    } else {
+        record.host.reset();
+    }
+    record.port = url.m_port;
+    record.has_opaque_path = url.m_has_opaque_path;
+    record.path.assign(url.pathname_view());
+    if (url.m_has_query) {
+        record.query = url.query_view();
+    } else {
+        record.query.reset();
+    }
+    if (url.m_has_fragment) {
+        record.fragment = url.fragment_view();
+    } else {
+        record.fragment.reset();
+    }
+}
+
+Url UrlParser::serialize(const UrlRecord& record) {
+    Url url;
+    // The output is built in one buffer, reserved once.
+    std::string& output = url.m_href;
+    const bool credentials = record.includes_credentials();
+    output.reserve(record.scheme.size() + 1 +
+                   (record.host ? 2 + record.username.size() + 1 + record.password.size() + 1 + record.host->size() + 6
+                                : 2) +
+                   record.path.size() + (record.query ? record.query->size() + 1 : 0) +
+                   (record.fragment ? record.fragment->size() + 1 : 0));
+    // 1. Let output be url's scheme and ":" concatenated.
+    output += record.scheme;
+    url.m_scheme_end = output.size();
+    output.push_back(':');
+    // 2. If url's host is non-null: "//", the credentials, the host and the port.
+    if (record.host) {
+        output += "//";
+        url.m_username_start = url.m_username_end = output.size();
+        url.m_password_start = url.m_password_end = output.size();
+        if (credentials) {
+            output += record.username;
+            url.m_username_end = output.size();
+            url.m_password_start = url.m_password_end = output.size();
+            if (!record.password.empty()) {
+                output.push_back(':');
+                url.m_password_start = output.size();
+                output += record.password;
+                url.m_password_end = output.size();
+            }
+            output.push_back('@');
+        }
+        url.m_has_host = true;
+        url.m_host_start = output.size();
+        output += *record.host;
+        url.m_host_end = output.size();
+        if (record.port) {
+            char port[6];
+            output.push_back(':');
+            output.append(port, std::to_chars(port, port + sizeof port, *record.port).ptr);
+        }
+    } else {
+        url.m_username_start = url.m_username_end = output.size();
+        url.m_password_start = url.m_password_end = output.size();
+        url.m_host_start = url.m_host_end = output.size();
+    }
+    url.m_port = record.port;
+    url.m_has_opaque_path = record.has_opaque_path;
+    // 3. If url's host is null, url does not have an opaque path, url's path's
+    //    size is greater than 1, and url's path[0] is the empty string, then
+    //    append "/." to output.
+    if (!record.host && !record.has_opaque_path && record.path.size() > 1 && record.path[0] == '/' &&
+        record.path[1] == '/') {
+        output += "/.";
+    }
+    // 4. Append the result of URL path serializing url to output.
+    url.m_pathname_start = output.size();
+    output += record.path;
+    url.m_pathname_end = output.size();
+    // 5. If url's query is non-null, append "?" and url's query.
+    url.m_query_start = url.m_query_end = output.size();
+    if (record.query) {
+        output.push_back('?');
+        url.m_has_query = true;
+        url.m_query_start = output.size();
+        output += *record.query;
+        url.m_query_end = output.size();
+    }
+    // 6. If exclude fragment is false and url's fragment is non-null, append
+    //    "#" and url's fragment.
+    url.m_fragment_start = output.size();
+    if (record.fragment) {
+        output.push_back('#');
+        url.m_has_fragment = true;
+        url.m_fragment_start = output.size();
+        output += *record.fragment;
+    }
     return url;
 }
 
 // https://url.spec.whatwg.org/#shorten-a-urls-path
-void UrlParser::shorten_path(Url& url) {
+void UrlParser::shorten_path(UrlRecord& url) {
     // 1. Assert: url does not have an opaque path.
     // 2. Let path be url's path.
-    std::string& path = url.m_path;
+    std::string& path = url.path;
     // 3. If url's scheme is "file", path's size is 1, and path[0] is a
     //    normalized Windows drive letter, then return.
-    if (has_one_segment(path) && is_normalized_windows_drive_letter(first_segment(path)) && url.m_scheme == "file") {
+    if (has_one_segment(path) && is_normalized_windows_drive_letter(first_segment(path)) && url.scheme == "file") {
         return;
     }
     // 4. Remove path's last item, if any.
     if (!path.empty()) path.erase(path.rfind('/'));
 }
 
-bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::optional<State> state_override) {
+bool UrlParser::run(std::string_view raw_input, const UrlRecord* base, UrlRecord& url,
+                    std::optional<State> state_override) {
     // 1. If url is not given, remove any leading and trailing C0 control or
     //    space from input.
     std::string_view trimmed = raw_input;
@@ -706,7 +874,7 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
     };
     const auto rest = [&]() { return input.substr(static_cast<std::size_t>(std::max<std::ptrdiff_t>(pointer, 0))); };
     // Whether url is special, kept up to date wherever its scheme changes.
-    bool special_scheme = is_special_scheme(url.m_scheme);
+    bool special_scheme = is_special_scheme(url.scheme);
     const auto special = [&]() { return special_scheme; };
     // Where the run of code points from the pointer that a state only
     // copies or encodes ends: at the first delimiter, or at a "\" in a
@@ -751,23 +919,23 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                 //      a port, and from file with an empty host.
                 if (state_override) {
                     if (special() != is_special_scheme(buffer)) return true;
-                    if ((url.includes_credentials() || url.m_port) && buffer == "file") return true;
-                    if (url.m_scheme == "file" && url.m_host && url.m_host->empty()) return true;
+                    if ((url.includes_credentials() || url.port) && buffer == "file") return true;
+                    if (url.scheme == "file" && url.host && url.host->empty()) return true;
                 }
                 // 2.2. Set url's scheme to buffer.
-                url.m_scheme = buffer;
-                special_scheme = is_special_scheme(url.m_scheme);
+                url.scheme = buffer;
+                special_scheme = is_special_scheme(url.scheme);
                 buffer.clear();
                 // 2.3. If state override is given: drop a default port, return.
                 if (state_override) {
-                    if (url.m_port && url.m_port == default_port(url.m_scheme)) url.m_port.reset();
+                    if (url.port && url.port == default_port(url.scheme)) url.port.reset();
                     return true;
                 }
                 // 2.4. Set buffer to the empty string.
-                if (url.m_scheme == "file") {
+                if (url.scheme == "file") {
                     // 2.5. If url's scheme is "file": set state to file state.
                     state = State::File;
-                } else if (special() && base != nullptr && base->m_scheme == url.m_scheme) {
+                } else if (special() && base != nullptr && base->scheme == url.scheme) {
                     // 2.6. Special, with a base of the same scheme.
                     state = State::SpecialRelativeOrAuthority;
                 } else if (special()) {
@@ -780,8 +948,8 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                 } else {
                     // 2.9. Otherwise, set url's path to the empty string and
                     //      set state to opaque path state.
-                    url.m_has_opaque_path = true;
-                    url.m_path.clear();
+                    url.has_opaque_path = true;
+                    url.path.clear();
                     state = State::OpaquePath;
                 }
             } else if (!state_override) {
@@ -799,17 +967,17 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
         case State::NoScheme:
             // https://url.spec.whatwg.org/#no-scheme-state
             // 1. If base is null, or base has an opaque path and c is not "#", failure.
-            if (base == nullptr || (base->m_has_opaque_path && c != '#')) return false;
-            if (base->m_has_opaque_path && c == '#') {
+            if (base == nullptr || (base->has_opaque_path && c != '#')) return false;
+            if (base->has_opaque_path && c == '#') {
                 // 2. Take scheme, path and query from base; fragment starts empty.
-                url.m_scheme = base->m_scheme;
-                special_scheme = is_special_scheme(url.m_scheme);
-                url.m_has_opaque_path = true;
-                url.m_path = base->m_path;
-                url.m_query = base->m_query;
-                url.m_fragment = std::string();
+                url.scheme = base->scheme;
+                special_scheme = is_special_scheme(url.scheme);
+                url.has_opaque_path = true;
+                url.path = base->path;
+                url.query = base->query;
+                url.fragment = std::string();
                 state = State::Fragment;
-            } else if (base->m_scheme != "file") {
+            } else if (base->scheme != "file") {
                 // 3. Otherwise, if base's scheme is not "file": relative state.
                 state = State::Relative;
                 --pointer;
@@ -845,8 +1013,8 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
             // https://url.spec.whatwg.org/#relative-state
             // 1. Assert: base's scheme is not "file".
             // 2. Set url's scheme to base's scheme.
-            url.m_scheme = base->m_scheme;
-            special_scheme = is_special_scheme(url.m_scheme);
+            url.scheme = base->scheme;
+            special_scheme = is_special_scheme(url.scheme);
             if (c == '/') {
                 // 3. If c is "/", set state to relative slash state.
                 state = State::RelativeSlash;
@@ -855,20 +1023,20 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                 state = State::RelativeSlash;
             } else {
                 // 5. Otherwise: take the authority, path and query of base.
-                url.m_username = base->m_username;
-                url.m_password = base->m_password;
-                url.m_host = base->m_host;
-                url.m_port = base->m_port;
-                url.m_path = base->m_path;
-                url.m_query = base->m_query;
+                url.username = base->username;
+                url.password = base->password;
+                url.host = base->host;
+                url.port = base->port;
+                url.path = base->path;
+                url.query = base->query;
                 if (c == '?') {
-                    url.m_query = std::string();
+                    url.query = std::string();
                     state = State::Query;
                 } else if (c == '#') {
-                    url.m_fragment = std::string();
+                    url.fragment = std::string();
                     state = State::Fragment;
                 } else if (c != kEof) {
-                    url.m_query.reset();
+                    url.query.reset();
                     shorten_path(url);
                     state = State::Path;
                     --pointer;
@@ -883,10 +1051,10 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
             } else if (c == '/') {
                 state = State::Authority;
             } else {
-                url.m_username = base->m_username;
-                url.m_password = base->m_password;
-                url.m_host = base->m_host;
-                url.m_port = base->m_port;
+                url.username = base->username;
+                url.password = base->password;
+                url.host = base->host;
+                url.port = base->port;
                 state = State::Path;
                 --pointer;
             }
@@ -925,7 +1093,7 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                         password_token_seen = true;
                         continue;
                     }
-                    percent_encode_byte(password_token_seen ? url.m_password : url.m_username,
+                    percent_encode_byte(password_token_seen ? url.password : url.username,
                                         static_cast<unsigned char>(code_point), PercentEncodeSet::Userinfo);
                 }
                 // 1.5. Set buffer to the empty string.
@@ -951,7 +1119,7 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
         case State::Host:
         case State::Hostname:
             // https://url.spec.whatwg.org/#host-state
-            if (state_override && url.m_scheme == "file") {
+            if (state_override && url.scheme == "file") {
                 // 1. With a state override on a file URL: file host state.
                 --pointer;
                 state = State::FileHost;
@@ -964,7 +1132,7 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                 // 2.3-2.5. Host-parse buffer; set url's host, go to port state.
                 auto host = parse_host(buffer, !special());
                 if (!host) return false;
-                url.m_host = std::move(*host);
+                url.host = std::move(*host);
                 buffer.clear();
                 state = State::Port;
             } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
@@ -974,11 +1142,11 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                 if (special() && buffer.empty()) return false;
                 // 3.2. With a state override, an empty buffer and credentials
                 //      or a port, return failure.
-                if (state_override && buffer.empty() && (url.includes_credentials() || url.m_port)) return false;
+                if (state_override && buffer.empty() && (url.includes_credentials() || url.port)) return false;
                 // 3.3-3.4. Host-parse buffer; set url's host, go to path start state.
                 auto host = parse_host(buffer, !special());
                 if (!host) return false;
-                url.m_host = std::move(*host);
+                url.host = std::move(*host);
                 buffer.clear();
                 state = State::PathStart;
                 // 3.5. If state override is given, then return.
@@ -1017,10 +1185,10 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                         if (port > 65535) return false;
                     }
                     // 2.1.3. Set url's port to null if it is the scheme's default port.
-                    if (default_port(url.m_scheme) == port) {
-                        url.m_port.reset();
+                    if (default_port(url.scheme) == port) {
+                        url.port.reset();
                     } else {
-                        url.m_port = static_cast<std::uint16_t>(port);
+                        url.port = static_cast<std::uint16_t>(port);
                     }
                     // 2.1.4. Set buffer to the empty string.
                     buffer.clear();
@@ -1041,33 +1209,33 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
         case State::File:
             // https://url.spec.whatwg.org/#file-state
             // 1. Set url's scheme to "file". 2. Set url's host to the empty string.
-            url.m_scheme = "file";
+            url.scheme = "file";
             special_scheme = true;
-            url.m_host = std::string();
+            url.host = std::string();
             if (c == '/' || c == '\\') {
                 // 3. If c is "/" or "\": file slash state.
                 state = State::FileSlash;
-            } else if (base != nullptr && base->m_scheme == "file") {
+            } else if (base != nullptr && base->scheme == "file") {
                 // 4. Otherwise, if base is non-null and base's scheme is "file":
                 // 4.1. Take host, path and query from base.
-                url.m_host = base->m_host;
-                url.m_path = base->m_path;
-                url.m_query = base->m_query;
+                url.host = base->host;
+                url.path = base->path;
+                url.query = base->query;
                 if (c == '?') {
-                    url.m_query = std::string();
+                    url.query = std::string();
                     state = State::Query;
                 } else if (c == '#') {
-                    url.m_fragment = std::string();
+                    url.fragment = std::string();
                     state = State::Fragment;
                 } else if (c != kEof) {
                     // 4.4.1. Set url's query to null.
-                    url.m_query.reset();
+                    url.query.reset();
                     // 4.4.2. Shorten the path unless the rest starts with a
                     //        Windows drive letter; 4.4.3. otherwise empty it.
                     if (!starts_with_windows_drive_letter(rest())) {
                         shorten_path(url);
                     } else {
-                        url.m_path.clear();
+                        url.path.clear();
                     }
                     // 4.4.4. Set state to path state and decrease pointer by 1.
                     state = State::Path;
@@ -1087,14 +1255,14 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                 state = State::FileHost;
             } else {
                 // 2.1. If base is non-null and base's scheme is "file":
-                if (base != nullptr && base->m_scheme == "file") {
+                if (base != nullptr && base->scheme == "file") {
                     // 2.1.1. Set url's host to base's host.
-                    url.m_host = base->m_host;
+                    url.host = base->host;
                     // 2.1.2. Keep base's drive letter unless the rest starts with one.
-                    if (!starts_with_windows_drive_letter(rest()) && !base->m_path.empty() &&
-                        is_normalized_windows_drive_letter(first_segment(base->m_path))) {
-                        url.m_path.push_back('/');
-                        url.m_path += first_segment(base->m_path);
+                    if (!starts_with_windows_drive_letter(rest()) && !base->path.empty() &&
+                        is_normalized_windows_drive_letter(first_segment(base->path))) {
+                        url.path.push_back('/');
+                        url.path += first_segment(base->path);
                     }
                 }
                 // 2.2. Set state to path state, and decrease pointer by 1.
@@ -1114,7 +1282,7 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                     state = State::Path;
                 } else if (buffer.empty()) {
                     // 1.2. Empty host.
-                    url.m_host = std::string();
+                    url.host = std::string();
                     if (state_override) return true;
                     state = State::PathStart;
                 } else {
@@ -1122,7 +1290,7 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                     auto host = parse_host(buffer, !special());
                     if (!host) return false;
                     if (*host == "localhost") host->clear();
-                    url.m_host = std::move(*host);
+                    url.host = std::move(*host);
                     if (state_override) return true;
                     buffer.clear();
                     state = State::PathStart;
@@ -1136,23 +1304,23 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
         case State::PathStart:
             // https://url.spec.whatwg.org/#path-start-state
             // The path grows by about what is left of the input.
-            url.m_path.reserve(url.m_path.size() + input.size() - static_cast<std::size_t>(std::min(pointer, size)) + 1);
+            url.path.reserve(url.path.size() + input.size() - static_cast<std::size_t>(std::min(pointer, size)) + 1);
             if (special()) {
                 // 1. If url is special: path state; keep c unless it is a slash.
                 state = State::Path;
                 if (c != '/' && c != '\\') --pointer;
             } else if (!state_override && c == '?') {
-                url.m_query = std::string();
+                url.query = std::string();
                 state = State::Query;
             } else if (!state_override && c == '#') {
-                url.m_fragment = std::string();
+                url.fragment = std::string();
                 state = State::Fragment;
             } else if (c != kEof) {
                 state = State::Path;
                 if (c != '/') --pointer;
-            } else if (state_override && !url.m_host) {
+            } else if (state_override && !url.host) {
                 // 5. With a state override and a null host, append the empty string.
-                url.m_path.push_back('/');
+                url.path.push_back('/');
             }
             break;
 
@@ -1165,27 +1333,27 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                 if (maybe_dots && is_double_dot_segment(buffer)) {
                     // 1.2. Double-dot: shorten the path; keep a trailing slash.
                     shorten_path(url);
-                    if (!slash) url.m_path.push_back('/');
+                    if (!slash) url.path.push_back('/');
                 } else if (maybe_dots && is_single_dot_segment(buffer)) {
                     // 1.3. A final single-dot segment leaves a trailing slash.
-                    if (!slash) url.m_path.push_back('/');
+                    if (!slash) url.path.push_back('/');
                 } else {
                     // 1.4.1. A first Windows drive letter of a file URL is normalised.
-                    if (url.m_path.empty() && is_windows_drive_letter(buffer) && url.m_scheme == "file") {
+                    if (url.path.empty() && is_windows_drive_letter(buffer) && url.scheme == "file") {
                         buffer[1] = ':';
                     }
                     // 1.4.2. Append buffer to url's path.
-                    url.m_path.push_back('/');
-                    url.m_path += buffer;
+                    url.path.push_back('/');
+                    url.path += buffer;
                 }
                 // 1.5. Set buffer to the empty string.
                 buffer.clear();
                 if (c == '?') {
-                    url.m_query = std::string();
+                    url.query = std::string();
                     state = State::Query;
                 }
                 if (c == '#') {
-                    url.m_fragment = std::string();
+                    url.fragment = std::string();
                     state = State::Fragment;
                 }
             } else {
@@ -1203,10 +1371,10 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
         case State::OpaquePath:
             // https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state
             if (c == '?') {
-                url.m_query = std::string();
+                url.query = std::string();
                 state = State::Query;
             } else if (c == '#') {
-                url.m_fragment = std::string();
+                url.fragment = std::string();
                 state = State::Fragment;
             } else if (c != kEof) {
                 // 4. UTF-8 percent-encode c using the C0 control percent-encode
@@ -1214,12 +1382,12 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                 const std::size_t start = static_cast<std::size_t>(pointer);
                 std::size_t end = input.find_first_of("?#", start);
                 if (end == std::string_view::npos) end = input.size();
-                percent_encode_append(url.m_path, cut(input, start, end), PercentEncodeSet::C0Control);
+                percent_encode_append(url.path, cut(input, start, end), PercentEncodeSet::C0Control);
                 // 3. A space right before "?" or "#" is encoded, so that the
                 //    path keeps it when the query or fragment is removed.
                 if (end < input.size() && input[end - 1] == ' ') {
-                    url.m_path.pop_back();
-                    url.m_path += "%20";
+                    url.path.pop_back();
+                    url.path += "%20";
                 }
                 pointer = static_cast<std::ptrdiff_t>(end) - 1;
             }
@@ -1232,7 +1400,7 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
             // is found, straight into the query.
             if (!state_override && c == '#') {
                 // 2.4. If c is "#": fragment state.
-                url.m_fragment = std::string();
+                url.fragment = std::string();
                 state = State::Fragment;
             } else if (c != kEof) {
                 // 2.1-2.3, 3. Percent-encode with the (special-)query set up
@@ -1241,8 +1409,8 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
                 const std::size_t start = static_cast<std::size_t>(pointer);
                 std::size_t end = state_override ? input.size() : input.find('#', start);
                 if (end == std::string_view::npos) end = input.size();
-                url.m_query->reserve(url.m_query->size() + end - start);
-                percent_encode_append(*url.m_query, cut(input, start, end), set);
+                url.query->reserve(url.query->size() + end - start);
+                percent_encode_append(*url.query, cut(input, start, end), set);
                 pointer = static_cast<std::ptrdiff_t>(end) - 1;
             }
             break;
@@ -1252,8 +1420,8 @@ bool UrlParser::run(std::string_view raw_input, const Url* base, Url& url, std::
             // 3. UTF-8 percent-encode c using the fragment percent-encode set,
             //    and the rest of the input with it.
             if (c != kEof) {
-                url.m_fragment->reserve(url.m_fragment->size() + input.size() - static_cast<std::size_t>(pointer));
-                percent_encode_append(*url.m_fragment, cut(input, static_cast<std::size_t>(pointer), input.size()),
+                url.fragment->reserve(url.fragment->size() + input.size() - static_cast<std::size_t>(pointer));
+                percent_encode_append(*url.fragment, cut(input, static_cast<std::size_t>(pointer), input.size()),
                                       PercentEncodeSet::Fragment);
                 pointer = size - 1;
             }
@@ -1268,15 +1436,15 @@ namespace {
 
 // Runs the parser with a state override on a dummy URL, as the URL Pattern
 // canonicalisation does.
-std::optional<Url> run_with_override(std::string_view value, Url url, UrlParser::State state) {
+std::optional<UrlRecord> run_with_override(std::string_view value, UrlRecord url, UrlParser::State state) {
     if (!UrlParser::run(value, nullptr, url, state)) return std::nullopt;
     return url;
 }
 
-Url dummy_special_url() {
-    Url url = UrlParser::make_empty();
-    UrlParser::set_scheme(url, "https");
-    UrlParser::set_host(url, "dummy.invalid");
+UrlRecord dummy_special_url() {
+    UrlRecord url;
+    url.scheme = "https";
+    url.host = "dummy.invalid";
     return url;
 }
 
@@ -1358,7 +1526,7 @@ std::optional<std::string> canonicalize_pathname(std::string_view value) {
     auto url = run_with_override(modified, dummy_special_url(), UrlParser::State::PathStart);
     if (!url) return std::nullopt;
     // 8-9. The URL's path serialised, without the added prefix.
-    std::string result = url->pathname();
+    std::string result = std::move(url->path);
     if (!leading_slash) result.erase(0, std::min<std::size_t>(2, result.size()));
     return result;
 }
@@ -1366,11 +1534,11 @@ std::optional<std::string> canonicalize_pathname(std::string_view value) {
 // https://urlpattern.spec.whatwg.org/#canonicalize-an-opaque-pathname
 std::optional<std::string> canonicalize_opaque_pathname(std::string_view value) {
     if (value.empty()) return std::string();
-    Url url = UrlParser::make_empty();
-    UrlParser::set_opaque_path(url);
+    UrlRecord url;
+    url.has_opaque_path = true;
     auto result = run_with_override(value, std::move(url), UrlParser::State::OpaquePath);
     if (!result) return std::nullopt;
-    return result->pathname();
+    return std::move(result->path);
 }
 
 // https://urlpattern.spec.whatwg.org/#canonicalize-a-search
@@ -1378,38 +1546,82 @@ std::optional<std::string> canonicalize_search(std::string_view value) {
     if (value.empty()) return std::string();
     // NOTE: the dummy URL is special, as in the reference implementations, so
     // that "'" is encoded as it is in the query of an http(s) URL.
-    Url url = dummy_special_url();
-    UrlParser::set_query(url, std::string());
+    UrlRecord url = dummy_special_url();
+    url.query = std::string_view();
     auto result = run_with_override(value, std::move(url), UrlParser::State::Query);
     if (!result) return std::nullopt;
-    return result->query().value_or(std::string());
+    return std::move(*result->query);
 }
 
 // https://urlpattern.spec.whatwg.org/#canonicalize-a-hash
 std::optional<std::string> canonicalize_hash(std::string_view value) {
     if (value.empty()) return std::string();
-    Url url = dummy_special_url();
-    UrlParser::set_fragment(url, std::string());
+    UrlRecord url = dummy_special_url();
+    url.fragment = std::string_view();
     auto result = run_with_override(value, std::move(url), UrlParser::State::Fragment);
     if (!result) return std::nullopt;
-    return result->fragment().value_or(std::string());
+    return std::move(*result->fragment);
 }
 
 
+namespace {
+
+// The records the parser builds into, one pair per thread, reused so that
+// their storage is allocated once. Beyond a size that URLs seldom reach the
+// storage is given back, so that one huge URL does not hold it for good.
+struct ParseRecords {
+    UrlRecord url;
+    UrlRecord base;
+};
+
+constexpr std::size_t kKeptRecordStorage = 64 * 1024;
+
+void release_if_large(std::string& s) {
+    if (s.capacity() > kKeptRecordStorage) std::string().swap(s);
+}
+
+void release_if_large(UrlRecord& record) {
+    release_if_large(record.username);
+    release_if_large(record.password);
+    release_if_large(*record.host);
+    release_if_large(record.path);
+    release_if_large(*record.query);
+    release_if_large(*record.fragment);
+}
+
+}  // namespace
+
 std::optional<Url> parse_step_by_step(std::string_view input, const Url* base) {
-    Url url = UrlParser::make_empty();
-    if (!UrlParser::run(input, base, url, std::nullopt)) return std::nullopt;
-    UrlParser::update_href(url);
-    return url;
+    thread_local ParseRecords records;
+    UrlRecord& url = records.url;
+    url.clear();
+    const UrlRecord* base_record = nullptr;
+    if (base != nullptr) {
+        records.base.assign(*base);
+        base_record = &records.base;
+    }
+    std::optional<Url> result;
+    if (UrlParser::run(input, base_record, url, std::nullopt)) result = url.serialize();
+    release_if_large(url);
+    if (base != nullptr) release_if_large(records.base);
+    return result;
 }
 
 }  // namespace detail
 
 // https://url.spec.whatwg.org/#concept-url-parser
 std::optional<Url> Url::parse(std::string_view input, const Url* base) {
-    // Text already in normal form is only cut into its components.
+    // Text with an authority that is in normal form or a few common
+    // rewrites away from it is written out in one pass; other text already
+    // in normal form (an opaque path) is only cut into its components.
     if (base == nullptr) {
-        if (const auto slices = detail::slice_normal_form(input)) return detail::UrlParser::from_normal_form(input, *slices);
+        std::string href;
+        if (const auto slices = detail::write_normal_form(input, href)) {
+            return detail::UrlParser::from_normal_form(std::move(href), *slices);
+        }
+        if (const auto slices = detail::slice_normal_form(input)) {
+            return detail::UrlParser::from_normal_form(std::string(input), *slices);
+        }
     }
     return detail::parse_step_by_step(input, base);
 }
@@ -1420,98 +1632,45 @@ std::optional<Url> Url::parse(std::string_view input, std::string_view base) {
     return parse(input, &*base_url);
 }
 
-// https://url.spec.whatwg.org/#concept-url-serializer
-void Url::update_href() {
-    // The output is built in one buffer, reserved once.
-    std::string output;
-    output.reserve(m_scheme.size() + 1 +
-                   (m_host ? 2 + m_username.size() + 1 + m_password.size() + 1 + m_host->size() + 6 : 2) +
-                   m_path.size() + (m_query ? m_query->size() + 1 : 0) + (m_fragment ? m_fragment->size() + 1 : 0));
-    // 1. Let output be url's scheme and ":" concatenated.
-    output += m_scheme;
-    output.push_back(':');
-    // 2. If url's host is non-null: "//", the credentials, the host and the port.
-    if (m_host) {
-        output += "//";
-        if (includes_credentials()) {
-            output += m_username;
-            if (!m_password.empty()) {
-                output.push_back(':');
-                output += m_password;
-            }
-            output.push_back('@');
-        }
-        output += *m_host;
-        if (m_port) {
-            char port[6];
-            output.push_back(':');
-            output.append(port, std::to_chars(port, port + sizeof port, *m_port).ptr);
-        }
-    }
-    // 3. If url's host is null, url does not have an opaque path, url's path's
-    //    size is greater than 1, and url's path[0] is the empty string, then
-    //    append "/." to output.
-    if (!m_host && !m_has_opaque_path && m_path.size() > 1 && m_path[0] == '/' && m_path[1] == '/') output += "/.";
-    // 4. Append the result of URL path serializing url to output.
-    m_pathname_start = output.size();
-    output += m_path;
-    m_pathname_end = output.size();
-    // 5. If url's query is non-null, append "?" and url's query.
-    if (m_query) {
-        output.push_back('?');
-        output += *m_query;
-    }
-    // 6. If exclude fragment is false and url's fragment is non-null, append
-    //    "#" and url's fragment.
-    if (m_fragment) {
-        output.push_back('#');
-        output += *m_fragment;
-    }
-    m_href = std::move(output);
-}
-
 // https://url.spec.whatwg.org/#dom-url-protocol
-std::string Url::protocol() const { return m_scheme + ":"; }
+std::string Url::protocol() const { return std::string(m_href, 0, m_scheme_end + 1); }
 
 // https://url.spec.whatwg.org/#dom-url-host
 std::string Url::host() const {
-    if (!m_host) return std::string();
-    if (!m_port) return *m_host;
-    return *m_host + ":" + std::to_string(*m_port);
+    // The port follows the host in the href, after a ":".
+    if (!m_has_host) return std::string();
+    return std::string(part(m_host_start, m_pathname_start));
 }
-
-// https://url.spec.whatwg.org/#dom-url-hostname
-std::string Url::hostname() const { return m_host.value_or(std::string()); }
 
 // https://url.spec.whatwg.org/#dom-url-port
 std::string Url::port() const { return m_port ? std::to_string(*m_port) : std::string(); }
 
-// https://url.spec.whatwg.org/#url-path-serializer
-std::string Url::pathname() const { return m_path; }
-
 // https://url.spec.whatwg.org/#dom-url-search
 std::string Url::search() const {
-    if (!m_query || m_query->empty()) return std::string();
-    return "?" + *m_query;
+    if (m_query_start == m_query_end) return std::string();
+    return std::string(part(m_query_start - 1, m_query_end));
 }
 
 // https://url.spec.whatwg.org/#dom-url-hash
 std::string Url::hash() const {
-    if (!m_fragment || m_fragment->empty()) return std::string();
-    return "#" + *m_fragment;
+    if (m_fragment_start == m_href.size()) return std::string();
+    return std::string(part(m_fragment_start - 1, m_href.size()));
 }
 
 // https://url.spec.whatwg.org/#concept-url-origin
 Origin Url::origin() const {
-    if (m_scheme == "blob") {
+    const std::string_view scheme = scheme_view();
+    if (scheme == "blob") {
         // 1-2. The origin of the URL that the path of a blob: URL names, when
         //      that URL is http(s); otherwise opaque.
-        const std::optional<Url> path_url = parse(pathname());
-        if (path_url && (path_url->m_scheme == "http" || path_url->m_scheme == "https")) return path_url->origin();
+        const std::optional<Url> path_url = parse(pathname_view());
+        if (path_url && (path_url->scheme_view() == "http" || path_url->scheme_view() == "https")) {
+            return path_url->origin();
+        }
         return Origin{};
     }
-    if (m_scheme == "ftp" || m_scheme == "http" || m_scheme == "https" || m_scheme == "ws" || m_scheme == "wss") {
-        return Origin{false, m_scheme, m_host.value_or(std::string()), m_port};
+    if (scheme == "ftp" || scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss") {
+        return Origin{false, std::string(scheme), std::string(hostname_view()), m_port};
     }
     // "file" is left to the implementation: an opaque origin, as browsers do.
     return Origin{};

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tessik::web::detail {
@@ -32,5 +33,15 @@ struct NormalFormSlices {
 // certain, and the full parser must decide. Never wrong in the other
 // direction: input it accepts parses exactly as these slices say.
 std::optional<NormalFormSlices> slice_normal_form(std::string_view input);
+
+// Most other URLs are a few common rewrites away from normal form: an
+// uppercase scheme or host, a default port, dot segments, bytes to
+// percent-encode, a host the host parser must rewrite. For an absolute URL
+// with an authority (in a file URL, the empty one) and without credentials,
+// this writes the href into `href` in one pass and returns where the
+// components lie in it; std::nullopt when the input needs more than that (or
+// is refused), and the full parser must decide. Input it accepts parses to
+// exactly this href and these components.
+std::optional<NormalFormSlices> write_normal_form(std::string_view input, std::string& href);
 
 }  // namespace tessik::web::detail

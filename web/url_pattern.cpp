@@ -568,14 +568,11 @@ bool UrlPattern::test(const Url& url) const {
         const auto end = std::to_chars(port_buffer, port_buffer + sizeof port_buffer, *number).ptr;
         port = std::string_view(port_buffer, static_cast<std::size_t>(end - port_buffer));
     }
-    const auto& query = url.query();
-    const auto& fragment = url.fragment();
     return m_components[kProtocol].matches(url.scheme_view()) && m_components[kUsername].matches(url.username_view()) &&
            m_components[kPassword].matches(url.password_view()) &&
            m_components[kHostname].matches(url.hostname_view()) && m_components[kPort].matches(port) &&
            m_components[kPathname].matches(url.pathname_view()) &&
-           m_components[kSearch].matches(query ? std::string_view(*query) : std::string_view()) &&
-           m_components[kHash].matches(fragment ? std::string_view(*fragment) : std::string_view());
+           m_components[kSearch].matches(url.query_view()) && m_components[kHash].matches(url.fragment_view());
 }
 
 bool UrlPattern::test(std::string_view input, std::optional<std::string_view> base) const {

@@ -19,6 +19,7 @@ namespace tessik::web {
 namespace {
 
 using detail::parse_step_by_step;
+using detail::NormalFormSlices;
 using detail::slice_normal_form;
 
 void expect_same_url(const Url& fast, const Url& full, std::string_view input) {
@@ -48,6 +49,40 @@ bool check_shortcut(std::string_view input) {
     const std::optional<Url> fast = Url::parse(input);
     EXPECT_TRUE(fast.has_value());
     if (fast) expect_same_url(*fast, *full, input);
+    return true;
+}
+
+std::string_view slice_of(std::string_view href, std::size_t start, std::size_t end) {
+    return start == NormalFormSlices::npos ? std::string_view() : href.substr(start, end - start);
+}
+
+// Whether the one-pass rewrite took input; when it did, the full parser
+// must give the same href, with each component where the rewrite says.
+bool check_rewrite(std::string_view input) {
+    std::string href;
+    const std::optional<NormalFormSlices> slices = detail::write_normal_form(input, href);
+    if (!slices) return false;
+    SCOPED_TRACE(std::string(input));
+    const std::optional<Url> full = parse_step_by_step(input, nullptr);
+    EXPECT_TRUE(full.has_value()) << "the rewrite took text the parser refuses";
+    if (!full) return true;
+    EXPECT_EQ(href, full->href());
+    EXPECT_EQ(slice_of(href, 0, slices->scheme_end), full->scheme_view());
+    EXPECT_EQ(full->username_view(), "");
+    EXPECT_EQ(full->password_view(), "");
+    EXPECT_TRUE(full->has_host());
+    EXPECT_EQ(slice_of(href, slices->host_start, slices->host_end), full->hostname_view());
+    EXPECT_EQ(slices->port, full->port_number());
+    EXPECT_FALSE(full->has_opaque_path());
+    EXPECT_EQ(slice_of(href, slices->path_start, slices->path_end), full->pathname_view());
+    EXPECT_EQ(slices->query_start != NormalFormSlices::npos, full->query().has_value());
+    EXPECT_EQ(slice_of(href, slices->query_start, slices->query_end), full->query_view());
+    EXPECT_EQ(slices->fragment_start != NormalFormSlices::npos, full->fragment().has_value());
+    EXPECT_EQ(slice_of(href, slices->fragment_start, slices->fragment_end), full->fragment_view());
+    // And Url::parse, which takes this path, gives the same URL.
+    const std::optional<Url> parsed = Url::parse(input);
+    EXPECT_TRUE(parsed.has_value());
+    if (parsed) expect_same_url(*parsed, *full, input);
     return true;
 }
 
@@ -155,6 +190,88 @@ TEST(UrlNormalForm, LeavesEverythingElseToTheParser) {
     }
 }
 
+TEST(UrlNormalForm, RewritesUrlsAFewCommonStepsFromNormalForm) {
+    struct Row {
+        const char* input;
+        const char* href;
+    };
+    const Row rows[] = {
+        {"HTTPS://EXAMPLE.com/", "https://example.com/"},
+        {"https://h", "https://h/"},
+        {"https://h?q", "https://h/?q"},
+        {"https://h#f", "https://h/#f"},
+        {"https://h:443/", "https://h/"},
+        {"wss://h:0443/x", "wss://h/x"},
+        {"ftp://h:21", "ftp://h/"},
+        {"http://h:/", "http://h/"},
+        {"http://h:080/", "http://h/"},
+        {"https://h:8443/", "https://h:8443/"},
+        {"https://h:08443/", "https://h:8443/"},
+        {"https://h/a/../b", "https://h/b"},
+        {"https://h/a/./b", "https://h/a/b"},
+        {"https://h/../../a", "https://h/a"},
+        {"https://h/a/%2e%2E", "https://h/"},
+        {"https://h/a/.%2e/", "https://h/"},
+        {"https://h/a/b/..?q", "https://h/a/?q"},
+        {"https://h/a/.#f", "https://h/a/#f"},
+        {"https://h/...", "https://h/..."},
+        {"https://h/a b/ä?x y'z#a`b c", "https://h/a%20b/%C3%A4?x%20y%27z#a%60b%20c"},
+        {"https://h/a^b{c}\x7F", "https://h/a%5Eb%7Bc%7D%7F"},
+        {"https://h/?a?b#c#d", "https://h/?a?b#c#d"},
+        {"https://h/#\\", "https://h/#\\"},
+        {"https://münchen.de/", "https://xn--mnchen-3ya.de/"},
+        {"https://XN--MNCHEN-3YA.de/", "https://xn--mnchen-3ya.de/"},
+        {"https://ex%41mple.com/", "https://example.com/"},
+        {"https://0x7f.1/", "https://127.0.0.1/"},
+        {"https://127.1:8080/", "https://127.0.0.1:8080/"},
+        {"https://1.2.3.4./", "https://1.2.3.4/"},
+        {"https://[0:0::1]:443/", "https://[::1]/"},
+        {"app.tessik://API.example.com:8443/v1/%2e%2e/v2", "app.tessik://API.example.com:8443/v2"},
+        {"x://h", "x://h"},
+        {"x://h?q", "x://h?q"},
+        {"x://", "x://"},
+        {"x:///a/./b", "x:///a/b"},
+        {"x://h/a\\b/../c", "x://h/c"},
+        {"x://h/?a'b\"c", "x://h/?a'b%22c"},
+        {"x://h%20x/", "x://h%20x/"},
+        {"x://[::1]:1/", "x://[::1]:1/"},
+        {"FILE:///home/a/../b", "file:///home/b"},
+        {"file:///a b/./c?q'#f g", "file:///a%20b/c?q%27#f%20g"},
+        {"file:////x/..", "file:////"},
+        {"file:///", "file:///"},
+        {"file:///?q", "file:///?q"},
+    };
+    for (const Row& row : rows) {
+        std::string href;
+        EXPECT_TRUE(detail::write_normal_form(row.input, href)) << row.input;
+        EXPECT_EQ(href, row.href) << row.input;
+        EXPECT_TRUE(check_rewrite(row.input)) << row.input;
+    }
+}
+
+// What the rewrite leaves to the full parser: whatever it would get wrong
+// or the parser refuses.
+TEST(UrlNormalForm, RewriteLeavesTheRestToTheParser) {
+    const char* const rows[] = {
+        " https://h/", "https://h/ ", "https://h/a\tb", "https://h/a\nb", "https://h/a\x01",
+        "https://h/\xC3", "https://h/\xFF?x",  // not UTF-8
+        "https://u@h/", "https://u:p@h/", "https://h:1@x/",
+        "https:h/", "https:/h/", "https:///h/", "https:\\\\h/", "https://\\h/", "https://h\\p",
+        "https://h/a\\b", "x:/p", "x:p", "mailto:a@b", "file://h/x", "FILE://localhost/x", "file:/x", "file://",
+        "file:///C:/x", "file:///c|", "file:///x/../C|/y", "file:///x\\y", "1x://h/",
+        "noscheme", "", "https://", "https://:80/", "https://h:8x/", "https://h:65536/", "x://:1/",
+        "https://a b/", "https://h%00/", "https://[::1/", "x://h h/", "https://[1:2]/",
+    };
+    for (const char* row : rows) {
+        std::string href;
+        EXPECT_FALSE(detail::write_normal_form(row, href)) << row;
+        const std::optional<Url> parsed = Url::parse(row);
+        const std::optional<Url> full = parse_step_by_step(row, nullptr);
+        ASSERT_EQ(parsed.has_value(), full.has_value()) << row;
+        if (parsed) expect_same_url(*parsed, *full, row);
+    }
+}
+
 std::vector<std::string> read_lines(const char* path) {
     std::ifstream file(path);
     EXPECT_TRUE(file) << path;
@@ -191,6 +308,32 @@ TEST(UrlNormalForm, AgreesWithTheParserOnTheCorpora) {
     }
     // The comparison means something only if the shortcut took a good share.
     EXPECT_GT(taken, checked / 20) << taken << " of " << checked;
+}
+
+// The same over the corpora and their prefixes and mutations, for the
+// one-pass rewrite.
+TEST(UrlNormalForm, RewriteAgreesWithTheParserOnTheCorpora) {
+    std::size_t taken = 0;
+    std::size_t checked = 0;
+    for (const char* corpus : {TESSIK_BENCH_URL_CORPUS, TESSIK_DIFFERENTIAL_URL_CORPUS}) {
+        for (const std::string& line : read_lines(corpus)) {
+            for (std::size_t length = 0; length <= line.size(); ++length) {
+                taken += check_rewrite(std::string_view(line).substr(0, length)) ? 1 : 0;
+                ++checked;
+            }
+        }
+    }
+    for (const std::string& line : read_lines(TESSIK_DIFFERENTIAL_URL_CORPUS)) {
+        for (std::size_t at = 0; at <= line.size(); ++at) {
+            for (const char byte : std::string_view("/\\.%?#:@[] \tA0x|^'\"\x80", 21)) {
+                std::string mutated = line;
+                mutated.insert(at, 1, byte);
+                taken += check_rewrite(mutated) ? 1 : 0;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(taken, checked / 10) << taken << " of " << checked;
 }
 
 }  // namespace
