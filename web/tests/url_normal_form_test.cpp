@@ -282,18 +282,25 @@ std::vector<std::string> read_lines(const char* path) {
     return lines;
 }
 
-// Every corpus line, every prefix of it, and every one with a byte that
-// matters to the parser put in at any place: a shortcut that takes any of
-// them must agree with the parser.
-TEST(UrlNormalForm, AgreesWithTheParserOnTheCorpora) {
+struct Coverage {
     std::size_t taken = 0;
     std::size_t checked = 0;
+};
+
+// Every corpus line, every prefix of it, and every one with a byte that
+// matters to the parser put in at any place, through `check`, which says
+// whether the shortcut took the input (and fails the test where it
+// disagrees with the parser).
+template <typename Check>
+Coverage check_corpora(Check check) {
+    Coverage coverage;
+    const auto count = [&](std::string_view input) {
+        coverage.taken += check(input) ? 1 : 0;
+        ++coverage.checked;
+    };
     for (const char* corpus : {TESSIK_BENCH_URL_CORPUS, TESSIK_DIFFERENTIAL_URL_CORPUS}) {
         for (const std::string& line : read_lines(corpus)) {
-            for (std::size_t length = 0; length <= line.size(); ++length) {
-                taken += check_shortcut(std::string_view(line).substr(0, length)) ? 1 : 0;
-                ++checked;
-            }
+            for (std::size_t length = 0; length <= line.size(); ++length) count(std::string_view(line).substr(0, length));
         }
     }
     for (const std::string& line : read_lines(TESSIK_DIFFERENTIAL_URL_CORPUS)) {
@@ -301,39 +308,22 @@ TEST(UrlNormalForm, AgreesWithTheParserOnTheCorpora) {
             for (const char byte : std::string_view("/\\.%?#:@[] \tA0x|^'\"\x80", 21)) {
                 std::string mutated = line;
                 mutated.insert(at, 1, byte);
-                taken += check_shortcut(mutated) ? 1 : 0;
-                ++checked;
+                count(mutated);
             }
         }
     }
-    // The comparison means something only if the shortcut took a good share.
-    EXPECT_GT(taken, checked / 20) << taken << " of " << checked;
+    return coverage;
 }
 
-// The same over the corpora and their prefixes and mutations, for the
-// one-pass rewrite.
+// The comparisons mean something only if each shortcut took a good share.
+TEST(UrlNormalForm, AgreesWithTheParserOnTheCorpora) {
+    const Coverage coverage = check_corpora([](std::string_view input) { return check_shortcut(input); });
+    EXPECT_GT(coverage.taken, coverage.checked / 20) << coverage.taken << " of " << coverage.checked;
+}
+
 TEST(UrlNormalForm, RewriteAgreesWithTheParserOnTheCorpora) {
-    std::size_t taken = 0;
-    std::size_t checked = 0;
-    for (const char* corpus : {TESSIK_BENCH_URL_CORPUS, TESSIK_DIFFERENTIAL_URL_CORPUS}) {
-        for (const std::string& line : read_lines(corpus)) {
-            for (std::size_t length = 0; length <= line.size(); ++length) {
-                taken += check_rewrite(std::string_view(line).substr(0, length)) ? 1 : 0;
-                ++checked;
-            }
-        }
-    }
-    for (const std::string& line : read_lines(TESSIK_DIFFERENTIAL_URL_CORPUS)) {
-        for (std::size_t at = 0; at <= line.size(); ++at) {
-            for (const char byte : std::string_view("/\\.%?#:@[] \tA0x|^'\"\x80", 21)) {
-                std::string mutated = line;
-                mutated.insert(at, 1, byte);
-                taken += check_rewrite(mutated) ? 1 : 0;
-                ++checked;
-            }
-        }
-    }
-    EXPECT_GT(taken, checked / 10) << taken << " of " << checked;
+    const Coverage coverage = check_corpora([](std::string_view input) { return check_rewrite(input); });
+    EXPECT_GT(coverage.taken, coverage.checked / 10) << coverage.taken << " of " << coverage.checked;
 }
 
 }  // namespace
