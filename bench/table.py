@@ -123,7 +123,11 @@ def bridge_rows():
         case = row["case"].replace("invoke ", "")
         floor_ms = 1000 / (row["per_second"] * row["mean_ratio"])
         p50 = f"{row['p50_ratio']:.2f}x" if row["p50_ratio"] is not None else "-"
-        rows.append((f"bridge {row['path']}", f"invoke {case}", f"{1000 / row['per_second']:.3f} ms/call",
+        # The message path's own floor: WebKitGTK alone, carrying the bytes
+        # as that path must, beside the message path's rows.
+        section, what = ("bridge message", f"bare WebKitGTK {case}") if row["path"] == "bare" else \
+            (f"bridge {row['path']}", f"invoke {case}")
+        rows.append((section, what, f"{1000 / row['per_second']:.3f} ms/call",
                      f"fetch floor {floor_ms:.3f} ms/call", f"{row['mean_ratio']:.2f}x",
                      f"mean of {row['count']} calls; p50 {row['p50']:.2f} ms ({p50} floor), p99 {row['p99']:.2f} ms"))
         # The small call takes the routed request: its typical call, beside

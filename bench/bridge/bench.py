@@ -1,6 +1,8 @@
 """Drives the real program through the bridge benchmark page, once per
 transport path, and prints round trips per second and p50/p99 latency next
-to the floor: a bare fetch to a no-op scheme in the same web view."""
+to the floor: a bare fetch to a no-op scheme in the same web view. Where the
+build has bare_message, it adds the message path's own floor: the same page
+in WebKitGTK alone, carrying the bytes the way the message path must."""
 import sys
 from pathlib import Path
 
@@ -8,6 +10,14 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
 
 from page_run import run_page  # noqa: E402
+from harness import CERT_DIR, PORT, TESSIK, App  # noqa: E402
+
+BARE_MESSAGE = Path(TESSIK).parents[1] / "bench" / "bridge" / "bare_message"
+
+
+def bare_message(desktop):
+    return App(desktop, f"https://localhost:{PORT}/", f"{CERT_DIR}/localhost.pem", "localhost", program=BARE_MESSAGE)
+
 
 # A cross-origin isolated page reads `performance.now()` to 20 µs instead
 # of a whole millisecond, enough to time a single small call.
@@ -21,6 +31,8 @@ PATHS = {
     # would be, so every call falls back to the message handler.
     "message": ("", {"block": 1, "mib": 30, "mib16": 4}),
 }
+if BARE_MESSAGE.exists():
+    PATHS["bare"] = ("", {"bare": 1, "mib": 30, "mib16": 4})
 
 
 def run_path(name, policy, counts):
@@ -30,7 +42,7 @@ def run_path(name, policy, counts):
         body = body.replace(b"location.hash.slice(1)", f'"{hash_part}"'.encode())
     headers = ISOLATION + ([("Content-Security-Policy", policy)] if policy else [])
     try:
-        return run_page(body, headers)
+        return run_page(body, headers, launch=bare_message if name == "bare" else App)
     except SystemExit as error:
         raise SystemExit(f"{name}: {error}")
 
