@@ -97,7 +97,10 @@ void append_uint8_array(std::string& out, std::span<const std::uint8_t> bytes, s
         "((t) => Uint8Array.fromBase64 ? Uint8Array.fromBase64(t) : Uint8Array.from(atob(t), (c) => "
         "c.charCodeAt(0)))(\"";
     constexpr std::string_view close = "\")";
-    out.reserve(out.size() + head.size() + (bytes.size() + 2) / 3 * 4 + close.size() + tail.size());
+    // Room for what a delivery puts around the call (PageDocuments::deliver),
+    // so that the text is not copied into a larger buffer for it.
+    constexpr std::size_t delivery_room = 128;
+    out.reserve(out.size() + head.size() + (bytes.size() + 2) / 3 * 4 + close.size() + tail.size() + delivery_room);
     out += head;
     base::base64_append(bytes, out);
     out += close;

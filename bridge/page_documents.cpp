@@ -46,11 +46,11 @@ void PageDocuments::replaced(const std::string& window_label) {
 }
 
 void PageDocuments::deliver(const PageDocument& document, std::string call) const {
-    // Put together by the caller's thread: a reply of megabytes is copied
-    // once, and not on the main thread.
-    std::string script = "__tessikDeliver(" + script_json(nlohmann::json(document.token)) + ", ";
-    script.reserve(script.size() + call.size() + 1);
-    script += call;
+    // Put together by the caller's thread, not the main one. A call made
+    // with room to spare (a large reply's) takes its head in place: the
+    // megabytes move within their buffer instead of into a new one.
+    std::string script = std::move(call);
+    script.insert(0, "__tessikDeliver(" + script_json(nlohmann::json(document.token)) + ", ");
     script += ')';
     // The check runs on the main thread, in order with the commits, so a
     // delivery queued before a navigation cannot land in the next document.
