@@ -11,6 +11,8 @@
 #include <stdio.h>
 #include <webkit2/webkit2.h>
 
+#include "bare_context.h"
+
 static gint64 started;
 
 static void on_load_changed(WebKitWebView *view, WebKitLoadEvent event, gpointer data) {
@@ -24,20 +26,9 @@ static void on_load_changed(WebKitWebView *view, WebKitLoadEvent event, gpointer
 int main(int argc, char **argv) {
     started = g_get_monotonic_time();
     gtk_init(&argc, &argv);
-    if (argc != 4) {
-        fprintf(stderr, "usage: %s URL CERTIFICATE HOST\n", argv[0]);
-        return 2;
-    }
-    GError *error = NULL;
-    GTlsCertificate *certificate = g_tls_certificate_new_from_file(argv[2], &error);
-    if (!certificate) {
-        fprintf(stderr, "cannot read %s: %s\n", argv[2], error->message);
-        g_error_free(error);
-        return 1;
-    }
-    WebKitWebContext *context = webkit_web_context_get_default();
-    webkit_web_context_allow_tls_certificate_for_host(context, certificate, argv[3]);
-    g_object_unref(certificate);
+    int status = 0;
+    WebKitWebContext *context = bare_context(argc, argv, &status);
+    if (!context) return status;
 
     GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     /* Tessik's window is this size. */

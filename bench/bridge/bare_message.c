@@ -16,6 +16,8 @@
 #include <string.h>
 #include <webkit2/webkit2.h>
 
+#include "bare_context.h"
+
 static WebKitWebView *view;
 
 static void on_message(WebKitUserContentManager *manager, WebKitJavascriptResult *result, gpointer data) {
@@ -69,20 +71,9 @@ static void on_echo(WebKitURISchemeRequest *request, gpointer data) {
 
 int main(int argc, char **argv) {
     gtk_init(&argc, &argv);
-    if (argc != 4) {
-        fprintf(stderr, "usage: %s URL CERTIFICATE HOST\n", argv[0]);
-        return 2;
-    }
-    GError *error = NULL;
-    GTlsCertificate *certificate = g_tls_certificate_new_from_file(argv[2], &error);
-    if (!certificate) {
-        fprintf(stderr, "cannot read %s: %s\n", argv[2], error->message);
-        g_error_free(error);
-        return 1;
-    }
-    WebKitWebContext *context = webkit_web_context_get_default();
-    webkit_web_context_allow_tls_certificate_for_host(context, certificate, argv[3]);
-    g_object_unref(certificate);
+    int status = 0;
+    WebKitWebContext *context = bare_context(argc, argv, &status);
+    if (!context) return status;
     webkit_web_context_register_uri_scheme(context, "bench", on_echo, NULL, NULL);
     WebKitSecurityManager *security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, "bench");
