@@ -16,7 +16,7 @@
 #include <string.h>
 #include <webkit2/webkit2.h>
 
-#include "bare_context.h"
+#include "bench/bare_window/bare_context.h"
 
 static WebKitWebView *view;
 
